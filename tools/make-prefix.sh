@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes the private Wine prefix of a build folder: a template prefix is made once
+# (wineboot takes half a minute), every run gets a pristine copy of it.
+# Usage: tools/make-prefix.sh BUILD_DIR   (with DISPLAY set)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$1
+source "$root/tools/wine-env.sh" "$build"
+template="$build/wineprefix-template"
+
+if [ ! -f "$template/.velmora-ready" ]; then
+    rm -rf "$template"
+    WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$template" wineserver -w
+    # Without a window manager, unmanaged windows behave like on Windows: Wine draws
+    # the frame, the X window equals the window rectangle and hides do not stall.
+    WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    # Mouse-leave arrives about one hover time after the pointer leaves.
+    WINEPREFIX="$template" wine reg add 'HKCU\Control Panel\Mouse' /v MouseHoverTime /t REG_SZ /d 50 /f >/dev/null 2>&1
+    WINEPREFIX="$template" wineserver -w
+    touch "$template/.velmora-ready"
+fi
+
+if [ -d "$WINEPREFIX" ]; then
+    WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+fi
+cp -a "$template" "$WINEPREFIX"
+rm -f "$WINEPREFIX/.velmora-ready"
+# Drive E: is a stick folder of the build, for tests of a program in a drive root.
+mkdir -p "$VELMORA_STICK_E"
+ln -sfn "$VELMORA_STICK_E" "$WINEPREFIX/dosdevices/e:"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The run command: sets up the host, builds, puts Velmora.exe on the demo stick
+# and starts it there under Wine. With a desktop (DISPLAY set) the window shows
+# on it until you close it; without one it runs on a virtual display, a
+# screenshot is saved to build/demo-screenshot.png, and the launcher is ended.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+mkdir -p "$build"
+
+bash "$root/tools/setup-host.sh"
+cmake -S "$root" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Velmora
+
+stick="$build/demo-stick"
+rm -rf "$stick"
+cp -a "$root/demo" "$stick"
+cp "$build/Velmora.exe" "$stick/"
+echo "demo stick: $stick"
+
+source "$root/tools/wine-env.sh" "$build"
+source "$root/tools/with-display.sh"
+trap velmora_stop_display EXIT
+if [ -n "${DISPLAY:-}" ] && [ -z "${VELMORA_HEADLESS:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    export VELMORA_USE_DISPLAY=$DISPLAY
+    velmora_start_display "$build"
+    [ -d "$WINEPREFIX" ] || "$root/tools/make-prefix.sh" "$build"
+    cd "$stick" && wine ./Velmora.exe
+    exit 0
+fi
+
+velmora_start_display "$build"
+[ -d "$WINEPREFIX" ] || "$root/tools/make-prefix.sh" "$build"
+(cd "$stick" && wine ./Velmora.exe) &
+app=$!
+sleep "${VELMORA_DEMO_SECONDS:-8}"
+import -window root "$build/demo-screenshot.png"
+echo "screenshot: $build/demo-screenshot.png"
+wineserver -k 2>/dev/null || true
+wait "$app" 2>/dev/null || true

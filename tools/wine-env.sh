@@ -1,0 +1,17 @@
+# Source this to run the project's Windows programs by hand under the test
+# command's Wine prefix:  source tools/wine-env.sh [BUILD_DIR]
+# Expects the display that tools/test.sh started, or sets DISPLAY yourself.
+_velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+_velmora_build=${1:-${BUILD_DIR:-$_velmora_root/build}}
+export WINEPREFIX="$_velmora_build/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export LANG=zh_CN.UTF-8
+export LC_ALL=zh_CN.UTF-8
+# The folder that drive E: of the prefix points at, for tests of a stick in a drive root.
+export VELMORA_STICK_E="$_velmora_build/stick-e"
+if [ -z "${DISPLAY:-}" ] && [ -f "$_velmora_build/display" ]; then
+    export DISPLAY=":$(cat "$_velmora_build/display")"
+fi
+unset _velmora_root _velmora_build
