@@ -1,9 +1,10 @@
 // CString: a byte string in the ANSI code page.
 //
-// One heap buffer, always NUL-terminated. Searches for characters and
-// substrings go through the C runtime's multibyte functions, so a GBK
-// trail byte that happens to equal '\\' (for example in 乗, 81 5C) is
-// never taken for a separator. Case-insensitive comparisons use the
+// One heap buffer, always NUL-terminated. Searches for characters go
+// through the C runtime's multibyte functions and substring searches step
+// over double-byte characters the same way, so a GBK trail byte that
+// happens to equal '\\' (for example in 乗, 81 5C) is never taken for a
+// separator. Case-insensitive comparisons use the
 // multibyte comparisons of the current code page, which start-up sets to
 // the ANSI code page before anything else runs.
 #pragma once

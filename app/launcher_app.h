@@ -1,0 +1,37 @@
+// LauncherApp: the application object. It works out the two folders that
+// configured tool paths are resolved against, then runs the launcher window
+// as a modal dialog; when the window closes, the application ends.
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_string.h"
+#include "framework/c_win_app.h"
+
+class LauncherApp : public CWinApp
+{
+public:
+    LauncherApp();
+
+    BOOL InitInstance() override;
+
+    // The folder of a module path: everything before its last backslash
+    // (E: for E:\launch.exe, E:\tools for E:\tools\launch.exe).
+    static CString ProgramDirFromModulePath(LPCSTR pszModulePath);
+    // The drive of a system directory: everything before its first
+    // backslash (D: for D:\WINDOWS\system32).
+    static CString SystemDriveFromSystemDir(LPCSTR pszSystemDir);
+
+    // Sets both folders from the running process: its own module's path
+    // and the system directory. The command line plays no part.
+    void DeriveDirectories();
+
+    CString m_strSystemDrive;  // D:, no trailing backslash
+    CString m_strProgramDir;   // E: or E:\tools, no trailing backslash
+
+protected:
+    const AppCommandMap* GetCommandMap() const override;
+    static const AppCommandMap s_commandMap;
+};
+
+// The one application object.
+extern LauncherApp theApp;

@@ -1,0 +1,46 @@
+// CFileFind (see c_file_find.h).
+#include "framework/c_file_find.h"
+
+#include <string.h>
+
+CFileFind::CFileFind() { memset(&m_found, 0, sizeof(m_found)); }
+
+CFileFind::~CFileFind() { Close(); }
+
+BOOL CFileFind::FindFile(LPCSTR pszName)
+{
+    Close();
+    if (!pszName || !*pszName)
+        pszName = "*.*";
+    m_hFind = ::FindFirstFileA(pszName, &m_found);
+    m_bFound = m_hFind != INVALID_HANDLE_VALUE;
+    return m_bFound;
+}
+
+BOOL CFileFind::FindNextFile()
+{
+    if (m_hFind == INVALID_HANDLE_VALUE)
+        return FALSE;
+    m_bFound = ::FindNextFileA(m_hFind, &m_found);
+    return m_bFound;
+}
+
+void CFileFind::Close()
+{
+    if (m_hFind != INVALID_HANDLE_VALUE) {
+        ::FindClose(m_hFind);
+        m_hFind = INVALID_HANDLE_VALUE;
+    }
+    m_bFound = FALSE;
+    memset(&m_found, 0, sizeof(m_found));
+}
+
+CString CFileFind::GetFileName() const
+{
+    return m_bFound ? CString(m_found.cFileName) : CString();
+}
+
+BOOL CFileFind::IsDirectory() const
+{
+    return m_bFound && (m_found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}

@@ -1,0 +1,118 @@
+// CWinApp and the framework entry (see c_win_app.h).
+#include "framework/c_win_app.h"
+
+#include <cassert>
+#include <string.h>
+
+#include "framework/c_wnd.h"
+
+namespace {
+CWinApp* g_pApp = nullptr;
+} // namespace
+
+const AppCommandMap CWinApp::s_commandMap = { nullptr, nullptr, 0 };
+
+CWinApp::CWinApp(LPCSTR pszAppName)
+{
+    assert(!g_pApp && "one application object per process");
+    g_pApp = this;
+
+    if (pszAppName) {
+        m_pszAppName = pszAppName;
+        return;
+    }
+    // Default name: the executable's file name without its extension.
+    char szPath[MAX_PATH + 1] = {};
+    DWORD n = ::GetModuleFileNameA(nullptr, szPath, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        szPath[0] = '\0';
+    LPCSTR pszName = szPath;
+    for (LPCSTR p = szPath; *p; p = ::CharNextA(p)) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            pszName = p + 1;
+    }
+    strncpy(m_szDefaultName, pszName, sizeof(m_szDefaultName) - 1);
+    LPSTR pszDot = nullptr;
+    for (LPSTR p = m_szDefaultName; *p; p = ::CharNextA(p)) {
+        if (*p == '.')
+            pszDot = p;
+    }
+    if (pszDot && pszDot != m_szDefaultName)
+        *pszDot = '\0';
+    m_pszAppName = m_szDefaultName;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run()
+{
+    // Without a main window nothing could ever end the loop.
+    if (!m_pMainWnd)
+        return ExitInstance();
+    MSG msg;
+    BOOL bRet;
+    while ((bRet = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+        if (bRet == -1)
+            break;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    if (bRet == 0)
+        m_nExitCode = static_cast<int>(msg.wParam);
+    return ExitInstance();
+}
+
+int CWinApp::ExitInstance() { return m_nExitCode; }
+
+BOOL CWinApp::Enable3dControls() { return TRUE; }
+
+const AppCommandMap* CWinApp::GetCommandMap() const { return &s_commandMap; }
+
+BOOL CWinApp::OnCmdMsg(UINT nID)
+{
+    for (const AppCommandMap* pMap = GetCommandMap(); pMap; pMap = pMap->pBaseMap) {
+        for (int i = 0; i < pMap->nEntries; ++i) {
+            if (pMap->pEntries[i].nID == nID) {
+                pMap->pEntries[i].pfnHandler(this);
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+void CWinApp::OnHelp()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->WinHelp(0, HELP_FINDER);
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+HINSTANCE AfxGetInstanceHandle()
+{
+    if (g_pApp && g_pApp->m_hInstance)
+        return g_pApp->m_hInstance;
+    return ::GetModuleHandleA(nullptr);
+}
+
+void AfxEnableControlContainer() {}
+
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return -1;
+    pApp->m_hInstance = hInstance;
+    pApp->m_lpCmdLine = lpCmdLine;
+    pApp->m_nCmdShow = nCmdShow;
+    if (!pApp->InitInstance())
+        return pApp->ExitInstance();  // no message loop of our own
+    return pApp->Run();
+}

@@ -1,0 +1,63 @@
+// LauncherDialog: the launcher's main window (dialog template 102).
+//
+// A column of eight image buttons over a background image; each button
+// starts the tool configured for it in setup.ini (the tool table). The
+// table is read once while the window initialises; a click looks for the
+// tool's file under the system drive, then under the program directory,
+// and hands the first one that exists to the shell.
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_dialog.h"
+#include "framework/c_string.h"
+#include "controls/markup_label/markup_label.h"
+#include "controls/skin_button/skin_button.h"
+#include "gfx/skin_bitmap.h"
+
+// Number of tool buttons, and so of entries in the tool table.
+const int TOOL_COUNT = 8;
+
+class LauncherDialog : public CDialog
+{
+public:
+    explicit LauncherDialog(CWnd* pParent = nullptr);
+    ~LauncherDialog() override;
+
+    // Help requests open nothing.
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
+
+    // Reads section Tools_<nEntry> of setup.ini into the three strings.
+    // A value that is missing or empty leaves its string as it was.
+    void ReadToolEntry(int nEntry, CString& strPath, CString& strDescription,
+                       CString& strDefaultPath);
+    // Starts the tool of index nTool (0 to 7) through the shell, or tells
+    // the user that it was not found.
+    void LaunchTool(int nTool);
+
+    // The tool index of a button's control id, or -1 for any other id.
+    static int ToolIndexFromControlId(UINT nID);
+
+    SkinBitmap m_bmpBackground;   // bitmap 129, attached while initialising
+    MarkupLabel m_markupLabel;    // control 1008: hidden and empty
+    SkinButton m_btnTool8;        // control 1007
+    SkinButton m_btnTool7;
+    SkinButton m_btnTool6;
+    SkinButton m_btnTool5;
+    SkinButton m_btnTool4;
+    SkinButton m_btnTool3;
+    SkinButton m_btnTool2;
+    SkinButton m_btnTool1;        // control 1000
+    HICON m_hAppIcon;
+    CString m_strToolPath[TOOL_COUNT];
+    CString m_strToolDescription[TOOL_COUNT];  // kept, never shown
+    CString m_strToolDefaultPath[TOOL_COUNT];
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    void OnToolClicked(UINT nID);
+
+    DECLARE_MESSAGE_MAP()
+};

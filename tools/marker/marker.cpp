@@ -1,0 +1,50 @@
+// Marker: records how the shell started it, then exits.
+//
+// Appends one line to "<full path of this exe>.log":
+//   <process id> TAB <working directory> TAB <command line> CR LF
+// The line is written with one WriteFile call on a handle opened for
+// appending, so concurrent starts never interleave within a line.
+#include "framework/win32.h"
+
+#include <stdio.h>
+#include <string.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    char szExe[MAX_PATH + 1] = {};
+    DWORD nExe = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
+    if (nExe == 0 || nExe >= MAX_PATH)
+        return 1;
+    char szLog[MAX_PATH + 8] = {};
+    snprintf(szLog, sizeof(szLog), "%s.log", szExe);
+
+    char szDir[MAX_PATH + 1] = {};
+    DWORD nDir = ::GetCurrentDirectoryA(MAX_PATH, szDir);
+    if (nDir == 0 || nDir >= MAX_PATH)
+        szDir[0] = '\0';
+
+    LPCSTR pszCmd = ::GetCommandLineA();
+    size_t nLine = strlen(szDir) + strlen(pszCmd) + 32;
+    char* pszLine = new char[nLine];
+    int n = snprintf(pszLine, nLine, "%lu\t%s\t%s\r\n",
+                     static_cast<unsigned long>(::GetCurrentProcessId()), szDir, pszCmd);
+
+    // Another start may hold the log for a moment: retry briefly.
+    HANDLE hLog = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 50 && hLog == INVALID_HANDLE_VALUE; ++attempt) {
+        hLog = ::CreateFileA(szLog, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hLog == INVALID_HANDLE_VALUE)
+            ::Sleep(20);
+    }
+    int rc = 1;
+    if (hLog != INVALID_HANDLE_VALUE) {
+        DWORD nWritten = 0;
+        if (n > 0 && ::WriteFile(hLog, pszLine, static_cast<DWORD>(n), &nWritten, nullptr) &&
+            nWritten == static_cast<DWORD>(n))
+            rc = 0;
+        ::CloseHandle(hLog);
+    }
+    delete[] pszLine;
+    return rc;
+}
