@@ -1,0 +1,100 @@
+// SkinButton: the launcher's image button.
+//
+// An owner-drawn push button that paints one frame of a horizontal bitmap
+// strip per state (normal, mouse over, pressed, focused, disabled), shapes its
+// window to the painted face by leaving out magenta, follows the mouse for its
+// hover frame and shows the cursor its owner gives it.
+//
+// The icon, caption placement and alignment, check mode, tooltip style and
+// frame margins are settings the launcher leaves at their defaults; their
+// setters exist so that those ways of painting can be used and tested.
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_button.h"
+#include "framework/c_image_list.h"
+#include "framework/c_tool_tip_ctrl.h"
+#include "gfx/skin_bitmap.h"
+
+class SkinButton : public CButton
+{
+public:
+    // Pixels of this colour in a frame are holes in the button's window.
+    static constexpr COLORREF KEY_COLOR = RGB(255, 0, 255);
+
+    explicit SkinButton(BOOL bShowText);
+    virtual ~SkinButton();
+
+    // Loads bitmap resource nBitmapID as the button's strip, replacing (and
+    // deleting) any strip loaded before. FALSE when no such bitmap exists;
+    // the button then has no strip.
+    BOOL LoadStrip(UINT nBitmapID);
+    // The cursor shown over the button, NULL for the window class's own. The
+    // button takes the handle over; buttons given the same handle share it
+    // and the last of them destroys it.
+    BOOL SetButtonCursor(HCURSOR hCursor);
+    BOOL IsChecked();
+    // Creates the (inactive, tool-less) tooltip control on first use.
+    void EnsureToolTip();
+
+    // The settings the launcher leaves alone. Each repaints the button.
+    // The icon: image 0 of hImageList; the button owns the list from here on
+    // and deletes any list it held before. NULL removes the icon.
+    BOOL SetImageList(HIMAGELIST hImageList);
+    // nTextPos: 0 inside, 1 below the content rectangle, other values to its
+    // right. nHAlign: 1 left, 2 right, else centred; nVAlign: 1 top,
+    // 2 bottom, else centred.
+    void SetTextPlacement(int nTextPos, int nHAlign, int nVAlign);
+    // Seven frames instead of five; the checked state picks frames 3 to 5.
+    void SetCheckMode(BOOL bCheckMode);
+    void SetChecked(BOOL bChecked);
+    // Window style of the tooltip control; used when it is created.
+    void SetToolTipStyle(DWORD dwStyle);
+    // Slices of a frame that keep their size when the frame is stretched.
+    // FALSE, changing nothing, when a margin is negative.
+    BOOL SetMargins(int nTop, int nLeft, int nRight, int nBottom);
+
+    virtual BOOL PreTranslateMessage(MSG* pMsg) override;
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
+
+protected:
+    virtual void PreSubclassWindow() override;
+
+    BOOL ComposeImage(CBitmap* pFace, UINT nState);
+    BOOL DrawFrame(CDC* pDC, RECT rc, int nFrame);
+    BOOL DrawSliced(CDC* pDC, RECT dst, RECT src);
+    BOOL DrawCaption(CDC* pDC, BOOL bPressed);
+
+    void OnMouseMove(UINT nFlags, CPoint point);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT nType, int cx, int cy);
+
+    SkinBitmap m_strip;
+    BOOL m_bShowText;
+    BOOL m_bTracking;
+    BOOL m_bHover;
+    BOOL m_bPressed;
+    BOOL m_bFocus;
+    BOOL m_bEnabled;
+    COLORREF m_crText;
+    CImageList m_imageList;
+    int m_nTextPos;
+    int m_nHAlign;
+    int m_nVAlign;
+    BOOL m_bCheckMode;
+    BOOL m_bChecked;
+    DWORD m_dwToolTipStyle;
+    CToolTipCtrl m_toolTip;
+    int m_nTopMargin;
+    int m_nLeftMargin;
+    int m_nRightMargin;
+    int m_nBottomMargin;
+    HCURSOR m_hCursor;
+
+private:
+    void Repaint();  // after a setting changed, once the button has a window
+
+    DECLARE_MESSAGE_MAP()
+};
