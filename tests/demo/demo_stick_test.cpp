@@ -1,0 +1,99 @@
+// The demo stick's setup.ini, read as the launcher reads it, names tools
+// that exist in every prefix: each configured button opens something, the
+// one left out shows the error box.
+#include "framework/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+
+namespace {
+
+// The demo folder as a Windows path; under Wine the source tree is on Z:.
+std::string DemoDir()
+{
+    std::string dir = VELMORA_DEMO_DIR;
+    for (char& c : dir)
+        if (c == '/')
+            c = '\\';
+    if (!dir.empty() && dir[0] == '\\')
+        dir = "Z:" + dir;
+    return dir;
+}
+
+std::string Value(int n, const char* key)
+{
+    char section[16], value[1024] = {};
+    snprintf(section, sizeof(section), "Tools_%d", n);
+    std::string ini = DemoDir() + "\\驱动和软件\\setup.ini";
+    ::GetPrivateProfileStringA(section, key, "", value, sizeof(value), ini.c_str());
+    return value;
+}
+
+bool Exists(const std::string& path)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA(path.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(h);
+    return true;
+}
+
+std::string SystemDrive()
+{
+    char dir[MAX_PATH] = {};
+    ::GetSystemDirectoryA(dir, MAX_PATH);
+    return std::string(dir, 2);
+}
+
+// Where a click on button n leads: the first existing choice, or "".
+std::string Target(int n)
+{
+    std::string defaultPath = Value(n, "DefaultPath"), path = Value(n, "Path");
+    if (!defaultPath.empty() && Exists(SystemDrive() + "\\" + defaultPath))
+        return SystemDrive() + "\\" + defaultPath;
+    if (!path.empty() && Exists(DemoDir() + "\\" + path))
+        return DemoDir() + "\\" + path;
+    return "";
+}
+
+}  // namespace
+
+TEST(DemoStick, EveryButtonButTheLastOpensSomething)
+{
+    ASSERT_TRUE(Exists(DemoDir() + "\\驱动和软件\\setup.ini")) << DemoDir();
+    struct Case { int n; const char* opens; };
+    const Case cases[] = {
+        {1, "\\explorer.exe"}, {2, "\\regedit.exe"}, {3, "\\taskmgr.exe"},
+        {4, "\\驱动和软件\\av-demo.bat"}, {5, "\\notepad.exe"}, {6, "\\winver.exe"},
+        {7, "\\驱动和软件\\个人空间"}, {8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        std::string target = Target(c.n);
+        std::string opens = c.opens;
+        ASSERT_GE(target.size(), opens.size());
+        EXPECT_EQ(opens, target.substr(target.size() - opens.size())) << target;
+        EXPECT_FALSE(Value(c.n, "Description").empty());
+    }
+}
+
+TEST(DemoStick, FallbackAndFolderEntriesShowBothChoices)
+{
+    // Button 4 names a tool the system drive lacks, so the stick's copy runs.
+    EXPECT_FALSE(Value(4, "DefaultPath").empty());
+    EXPECT_FALSE(Exists(SystemDrive() + "\\" + Value(4, "DefaultPath")));
+    EXPECT_EQ(DemoDir() + "\\驱动和软件\\av-demo.bat", Target(4));
+    // Button 7 opens a folder of the stick.
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA(Target(7).c_str(), &fd);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    ::FindClose(h);
+    EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    // Button 8 has neither choice.
+    EXPECT_EQ("", Value(8, "DefaultPath"));
+    EXPECT_EQ("", Value(8, "Path"));
+}
