@@ -1,0 +1,21 @@
+// CButton (see c_button.h).
+#include "framework/c_button.h"
+
+BEGIN_MESSAGE_MAP(CButton, CWnd)
+END_MESSAGE_MAP()
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+UINT CButton::GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
+void CButton::SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, bHighlight); }
+UINT CButton::GetButtonStyle() const { return GetStyle() & 0xFFFF; }

@@ -1,0 +1,199 @@
+// CDialog (see c_dialog.h).
+#include "framework/c_dialog.h"
+#include "framework/afx_resource.h"
+#include "framework/c_win_app.h"
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_lpszTemplateName(MAKEINTRESOURCEA(nIDTemplate)), m_pParentWnd(pParentWnd)
+{
+}
+
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+    : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd)
+{
+}
+
+CDialog::~CDialog() = default;
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd)
+{
+    if (!lpDialogTemplate)
+        return FALSE;
+    m_lpDialogTemplate = lpDialogTemplate;
+    m_pParentWnd = pParentWnd;
+    return TRUE;
+}
+
+// The dialog manager calls this for the messages it does not handle itself.
+// From WM_INITDIALOG on, the dialog window runs CWnd's procedure, which
+// offers every message to the message maps first and reaches the dialog
+// manager (and so this procedure) only through Default: here everything
+// but that first WM_INITDIALOG is left to the dialog manager.
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_INITDIALOG || CWnd::FromHandlePermanent(hWnd))
+        return FALSE;
+    CDialog* pDialog = reinterpret_cast<CDialog*>(lParam);
+    if (!pDialog || pDialog->m_hWnd || !pDialog->SubclassWindow(hWnd))
+        return FALSE;  // DoModal sees the dialog unbound and gives up
+    // WM_INITDIALOG returns its result directly.
+    return static_cast<INT_PTR>(CWnd::WndProc(hWnd, message, wParam, lParam));
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    return OnInitDialog();
+}
+
+HWND CDialog::FindOwner() const
+{
+    HWND hOwner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    if (!hOwner) {
+        // A dialog without a parent belongs to the main window, unless it
+        // is the main window.
+        CWinApp* pApp = AfxGetApp();
+        CWnd* pMain = pApp ? pApp->m_pMainWnd : nullptr;
+        if (pMain && pMain != this)
+            hOwner = pMain->GetSafeHwnd();
+    }
+    if (hOwner)
+        hOwner = ::GetAncestor(hOwner, GA_ROOT);  // an owner is a top-level window
+    return hOwner;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (m_hWnd)
+        return -1;
+    HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
+    LPCDLGTEMPLATEA lpTemplate = m_lpDialogTemplate;
+    if (!lpTemplate) {
+        HRSRC hResource = ::FindResourceA(hInst, m_lpszTemplateName, RT_DIALOG);
+        HGLOBAL hTemplate = hResource ? ::LoadResource(hInst, hResource) : nullptr;
+        lpTemplate = hTemplate ? static_cast<LPCDLGTEMPLATEA>(::LockResource(hTemplate)) : nullptr;
+        if (!lpTemplate)
+            return -1;
+    }
+
+    HWND hOwner = FindOwner();
+    bool bEnableOwner = false;
+    if (hOwner && ::IsWindowEnabled(hOwner)) {
+        ::EnableWindow(hOwner, FALSE);
+        bEnableOwner = true;
+    }
+
+    m_bContinueModal = TRUE;
+    m_nModalResult = -1;
+    HWND hWnd = ::CreateDialogIndirectParamA(hInst, lpTemplate, hOwner, &CDialog::DialogProc,
+                                             reinterpret_cast<LPARAM>(this));
+    if (hWnd && m_hWnd == hWnd && m_bContinueModal) {
+        if (!::IsWindowVisible(hWnd))
+            ::ShowWindow(hWnd, SW_SHOWNORMAL);
+        RunModalLoop();
+    }
+
+    // The owner first, so that it can take the activation back when the
+    // dialog goes away.
+    if (bEnableOwner)
+        ::EnableWindow(hOwner, TRUE);
+    if (hWnd && ::IsWindow(hWnd)) {
+        if (hOwner && ::GetActiveWindow() == hWnd)
+            ::SetActiveWindow(hOwner);
+        ::DestroyWindow(hWnd);
+    }
+    m_bContinueModal = FALSE;
+    return m_nModalResult;
+}
+
+void CDialog::RunModalLoop()
+{
+    MSG msg;
+    while (m_bContinueModal && m_hWnd) {
+        if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && !CWnd::IsDispatching())
+            AfxDeleteTempMaps();
+        BOOL bGot = ::GetMessageA(&msg, nullptr, 0, 0);
+        if (bGot == 0) {
+            // The loop outside must see the quit request too.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (bGot == -1)
+            break;
+        try {
+            if (!PreTranslateInModalLoop(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        } catch (...) {
+            // A filter that throws loses its message, not the dialog.
+        }
+    }
+}
+
+BOOL CDialog::PreTranslateInModalLoop(MSG* pMsg)
+{
+    for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
+        CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+        if (pWnd && pWnd->PreTranslateMessage(pMsg))
+            return TRUE;
+        if (hWnd == m_hWnd)
+            break;
+    }
+    return m_hWnd && ::IsDialogMessageA(m_hWnd, pMsg);
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nModalResult = nResult;
+    m_bContinueModal = FALSE;
+    // Wakes the loop in case this came from inside GetMessage (a sent message).
+    if (m_hWnd)
+        ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+void CDialog::OnOK()
+{
+    if (UpdateData(TRUE))
+        EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    // A button click, or a menu command / accelerator (code 1 without a
+    // control: code 1 from a button is an old paint notification).
+    const UINT nCode = HIWORD(wParam);
+    if (nCode == BN_CLICKED || (nCode == 1 && lParam == 0)) {
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            OnOK();
+            return TRUE;
+        case IDCANCEL:
+            OnCancel();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}

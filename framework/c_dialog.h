@@ -1,0 +1,67 @@
+// CDialog: a dialog built from a dialog template and run modally.
+//
+// DoModal creates the dialog modeless from its template, binds it to this
+// object (so its messages go through the message maps, and Default reaches
+// the dialog manager), disables the owner and runs its own loop: each queued
+// message is offered to PreTranslateMessage of the window it is meant for and
+// of that window's parents up to the dialog, then to IsDialogMessage, then
+// translated and dispatched. The loop ends when EndDialog is called or the
+// window is gone; a WM_QUIT that arrives inside it ends it too and is posted
+// again for the loop outside. The owner is enabled again before the dialog
+// window is destroyed.
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_wnd.h"
+#include "framework/c_data_exchange.h"
+
+class CDialog : public CWnd
+{
+public:
+    CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
+    ~CDialog() override;
+
+    // Uses an in-memory template instead of the resource (it must outlive
+    // DoModal).
+    BOOL InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd = nullptr);
+
+    // The value given to EndDialog, or -1 when the dialog could not be
+    // created or its loop ended without EndDialog (WM_QUIT, window gone).
+    virtual INT_PTR DoModal();
+    void EndDialog(int nResult);
+
+    // Runs DoDataExchange; FALSE never happens, as nothing validates.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+protected:
+    // WM_INITDIALOG: UpdateData(FALSE) binds the controls. Returns TRUE to
+    // let the dialog manager set the focus.
+    virtual BOOL OnInitDialog();
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // IDOK: UpdateData(TRUE), then EndDialog(IDOK).
+    virtual void OnOK();
+    // IDCANCEL (Escape, the close box, Alt+F4): EndDialog(IDCANCEL).
+    virtual void OnCancel();
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // The modal loop's filter: PreTranslateMessage up the parent chain, then
+    // IsDialogMessage. TRUE when the message was used up.
+    BOOL PreTranslateInModalLoop(MSG* pMsg);
+
+    LPCSTR m_lpszTemplateName;
+    LPCDLGTEMPLATEA m_lpDialogTemplate = nullptr;
+    CWnd* m_pParentWnd;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    HWND FindOwner() const;
+    void RunModalLoop();
+
+    BOOL m_bContinueModal = FALSE;
+    INT_PTR m_nModalResult = -1;
+};

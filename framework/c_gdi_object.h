@@ -1,0 +1,146 @@
+// GDI object owners:
+//   CGdiObject  move-only owner of one GDI handle (deleted with the owner)
+//   CBitmap     bitmaps: LoadBitmap, CreateCompatibleBitmap, GetBitmap
+//   CFont, CPen, CBrush, CRgn
+//
+// An owner made by constructing one of these classes deletes its handle in
+// DeleteObject or in its destructor. Attach hands a handle to an owner and
+// Detach takes it back out; moving an owner moves the handle, so a handle is
+// never deleted twice. FromHandle gives a wrapper that only borrows the
+// handle: it never deletes it and lives until the framework's temporary
+// wrappers are released (AfxDeleteTempMaps, when the message loop is idle).
+#pragma once
+
+#include "framework/win32.h"
+
+class CDC;
+
+class CGdiObject
+{
+public:
+    CGdiObject() = default;
+    virtual ~CGdiObject();
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+    CGdiObject(CGdiObject&& other) noexcept;
+    CGdiObject& operator=(CGdiObject&& other) noexcept;
+
+    // Takes ownership of hObject. A null handle is refused (FALSE, nothing
+    // changes). An owner that already holds another handle deletes that
+    // one first, so nothing leaks.
+    BOOL Attach(HGDIOBJ hObject);
+    // Gives the handle up without deleting it; the caller now owns it.
+    HGDIOBJ Detach();
+    // Deletes the owned handle. FALSE when there is none, when the wrapper
+    // only borrows its handle, or when GDI refuses (for example while the
+    // object is selected into a device context: the handle is then kept).
+    BOOL DeleteObject();
+
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+    operator HGDIOBJ() const { return m_hObject; }
+    int GetObject(int nCount, LPVOID lpObject) const;
+    BOOL IsTemporary() const { return m_bTemporary; }
+
+    static CGdiObject* FromHandle(HGDIOBJ hObject);
+
+    // Handles currently owned by wrappers (creations and attaches minus
+    // deletions and detaches), for tests: Wine's GetGuiResources says 0.
+    static long GetLiveCount();
+
+    HGDIOBJ m_hObject = nullptr;
+
+protected:
+    // The borrowed wrapper behind FromHandle of every derived class.
+    template <class T> static T* TempWrapper(HGDIOBJ hObject);
+    friend void AfxDeleteTempMaps();
+    static void DeleteTempMap();
+
+private:
+    bool m_bTemporary = false;
+};
+
+class CBitmap : public CGdiObject
+{
+public:
+    CBitmap() = default;
+    CBitmap(CBitmap&&) = default;
+    CBitmap& operator=(CBitmap&&) = default;
+
+    static CBitmap* FromHandle(HBITMAP hBitmap);
+
+    // Loads a bitmap resource from the module that holds it
+    // (AfxFindResourceHandle with RT_BITMAP).
+    BOOL LoadBitmap(UINT nIDResource);
+    BOOL LoadBitmap(LPCSTR lpszResourceName);
+    BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
+
+    int GetBitmap(BITMAP* pBitMap) const { return GetObject(sizeof(BITMAP), pBitMap); }
+    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+};
+
+class CFont : public CGdiObject
+{
+public:
+    CFont() = default;
+    CFont(CFont&&) = default;
+    CFont& operator=(CFont&&) = default;
+
+    static CFont* FromHandle(HFONT hFont);
+
+    BOOL CreateFontIndirect(const LOGFONTA* lpLogFont);
+    int GetLogFont(LOGFONTA* pLogFont) const { return GetObject(sizeof(LOGFONTA), pLogFont); }
+    operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+};
+
+class CPen : public CGdiObject
+{
+public:
+    CPen() = default;
+    CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
+    CPen(CPen&&) = default;
+    CPen& operator=(CPen&&) = default;
+
+    static CPen* FromHandle(HPEN hPen);
+
+    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
+    operator HPEN() const { return static_cast<HPEN>(m_hObject); }
+};
+
+class CBrush : public CGdiObject
+{
+public:
+    CBrush() = default;
+    explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
+    CBrush(CBrush&&) = default;
+    CBrush& operator=(CBrush&&) = default;
+
+    static CBrush* FromHandle(HBRUSH hBrush);
+
+    BOOL CreateSolidBrush(COLORREF crColor);
+    operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+};
+
+class CRgn : public CGdiObject
+{
+public:
+    CRgn() = default;
+    CRgn(CRgn&&) = default;
+    CRgn& operator=(CRgn&&) = default;
+
+    static CRgn* FromHandle(HRGN hRgn);
+
+    BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
+    BOOL CreateRectRgnIndirect(LPCRECT lpRect);
+    // Region operations on this region's handle (RGN_AND, RGN_OR, ...).
+    int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode);
+    BOOL EqualRgn(const CRgn* pRgn) const;
+    BOOL PtInRegion(int x, int y) const;
+    int GetRgnBox(LPRECT lpRect) const;
+    operator HRGN() const { return static_cast<HRGN>(m_hObject); }
+};
+
+// Releases every borrowed wrapper made by FromHandle (windows, device
+// contexts, GDI objects, menus). The modal loop calls it when idle; code
+// must not keep such a pointer across a message loop.
+void AfxDeleteTempMaps();

@@ -1,0 +1,115 @@
+// The tooltip control, the image list and resource lookup.
+#include "tests/support/fw_test_support.h"
+#include "framework/framework.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ToolTipCtrl, ToolsAreAddedMovedAndRemovedAndTheWindowEndsWithTheObject)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "tips", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    HWND hTip = nullptr;
+    {
+        CToolTipCtrl tip;
+        EXPECT_EQ(0, tip.GetToolCount());  // no window yet: nothing, no crash
+        tip.RelayEvent(nullptr);
+        ASSERT_TRUE(tip.Create(&owner));
+        EXPECT_FALSE(tip.Create(&owner));
+        hTip = tip.GetSafeHwnd();
+        EXPECT_EQ(owner.GetSafeHwnd(), ::GetWindow(hTip, GW_OWNER));
+        tip.Activate(FALSE);
+
+        RECT rc = {1, 2, 30, 40};
+        EXPECT_TRUE(tip.AddTool(&owner, "链接", &rc, 1));
+        EXPECT_EQ(1, tip.GetToolCount());
+
+        RECT moved = {5, 6, 70, 80};
+        tip.SetToolRect(&owner, 1, &moved);
+        TOOLINFOA ti = {};
+        ti.cbSize = sizeof(ti);
+        ti.hwnd = owner.GetSafeHwnd();
+        ti.uId = 1;
+        char text[32] = {};
+        ti.lpszText = text;
+        ASSERT_TRUE(tip.SendMessage(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti)));
+        EXPECT_TRUE(::EqualRect(&moved, &ti.rect));
+        EXPECT_STREQ("链接", text);
+
+        MSG msg = {owner.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10), 0, {10, 10}};
+        tip.RelayEvent(&msg);
+        EXPECT_FALSE(::IsWindowVisible(hTip));  // inactive: never shows
+
+        tip.DelTool(&owner, 1);
+        EXPECT_EQ(0, tip.GetToolCount());
+    }
+    EXPECT_FALSE(::IsWindow(hTip));
+}
+
+TEST(ToolTipCtrl, AnOwnerDestroyedFirstLeavesTheObjectWithoutAWindow)
+{
+    CToolTipCtrl tip;
+    {
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "tips", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+        ASSERT_TRUE(tip.Create(&owner));
+    }  // the owner's window takes its owned tooltip with it
+    EXPECT_EQ(nullptr, tip.GetSafeHwnd());
+    EXPECT_EQ(0, tip.GetToolCount());
+}
+
+TEST(ImageList, ImagesAreAddedMeasuredAndDrawn)
+{
+    CImageList list;
+    EXPECT_EQ(-1, list.Add(static_cast<HICON>(nullptr)));
+    ASSERT_TRUE(list.Create(6, 4, ILC_COLOR24, 1, 1));
+    EXPECT_FALSE(list.Create(6, 4, ILC_COLOR24, 1, 1));
+
+    CClientDC screen(nullptr);
+    CDC mem;
+    mem.CreateCompatibleDC(&screen);
+    CBitmap image;
+    image.CreateCompatibleBitmap(&screen, 6, 4);
+    {
+        CScopedSelect select(mem, image);
+        mem.FillSolidRect(0, 0, 6, 4, RGB(200, 10, 20));
+    }
+    EXPECT_EQ(0, list.Add(&image, static_cast<CBitmap*>(nullptr)));
+    EXPECT_EQ(1, list.GetImageCount());
+
+    IMAGEINFO info = {};
+    ASSERT_TRUE(list.GetImageInfo(0, &info));
+    EXPECT_EQ(6, info.rcImage.right - info.rcImage.left);
+    EXPECT_EQ(4, info.rcImage.bottom - info.rcImage.top);
+
+    CBitmap target;
+    target.CreateCompatibleBitmap(&screen, 20, 20);
+    CScopedSelect select(mem, target);
+    mem.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    EXPECT_TRUE(list.Draw(&mem, 0, CPoint(10, 10), ILD_TRANSPARENT));
+    EXPECT_EQ(RGB(200, 10, 20), mem.GetPixel(10, 10));
+    EXPECT_EQ(RGB(200, 10, 20), mem.GetPixel(15, 13));
+    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(16, 13));
+
+    // Ownership moves out and back in.
+    HIMAGELIST h = list.Detach();
+    EXPECT_EQ(nullptr, list.GetSafeHandle());
+    EXPECT_EQ(1, ::ImageList_GetImageCount(h));
+    EXPECT_TRUE(list.Attach(h));
+    EXPECT_TRUE(list.DeleteImageList());
+    EXPECT_FALSE(list.DeleteImageList());
+    AfxDeleteTempMaps();
+}
+
+TEST(Resources, TheProgramsOwnModuleHoldsItsResources)
+{
+    EXPECT_EQ(::GetModuleHandleA(nullptr), AfxGetResourceHandle());
+    EXPECT_EQ(::GetModuleHandleA(nullptr), AfxFindResourceHandle(MAKEINTRESOURCEA(129), RT_BITMAP));
+    // A bitmap that is not there: the owner stays empty.
+    CBitmap missing;
+    EXPECT_FALSE(missing.LoadBitmap(31999u));
+    EXPECT_EQ(nullptr, missing.GetSafeHandle());
+}
+
+} // namespace

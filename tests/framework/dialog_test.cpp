@@ -1,0 +1,294 @@
+// CDialog: the modal loop, the owner, data exchange and the command routing,
+// with a real dialog on the display driven by posted messages and keys.
+#include "tests/support/fw_test_support.h"
+#include "framework/framework.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+const WORD IDC_LABEL = 200;
+const WORD IDC_BUTTON = 201;
+const UINT WM_TEST_PASS = WM_USER + 8;   // passes every filter
+const UINT WM_TEST_EATEN = WM_USER + 9;  // the button's filter eats it
+const UINT WM_TEST_END = WM_USER + 20;   // EndDialog(wParam)
+const UINT WM_TEST_DESTROY = WM_USER + 21;
+
+std::string g_trail;
+
+class ProbeButton : public CButton
+{
+public:
+    int m_nPreSubclass = 0;
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_TEST_PASS || pMsg->message == WM_TEST_EATEN)
+            g_trail += "button-filter ";
+        if (pMsg->message == WM_TEST_EATEN)
+            return TRUE;
+        return CButton::PreTranslateMessage(pMsg);
+    }
+
+protected:
+    void PreSubclassWindow() override { ++m_nPreSubclass; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ProbeButton, CButton)
+    ON_WND_MSG(WM_TEST_PASS, [](CWnd*, WPARAM, LPARAM, LRESULT& r) { g_trail += "button-dispatch "; r = 0; return true; })
+    ON_WND_MSG(WM_TEST_EATEN, [](CWnd*, WPARAM, LPARAM, LRESULT& r) { g_trail += "button-dispatch-eaten "; r = 0; return true; })
+END_MESSAGE_MAP()
+
+class TestDialog : public CDialog
+{
+public:
+    explicit TestDialog(CWnd* pParent = nullptr) : CDialog(UINT(0), pParent)
+    {
+        m_template.AddControl(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 100, 5, 50, 14, L"OK");
+        m_template.AddControl(0x0080, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 100, 22, 50, 14, L"Cancel");
+        m_template.AddControl(0x0082, IDC_LABEL, SS_NOTIFY | WS_VISIBLE, 5, 5, 80, 10, L"label");
+        m_template.AddControl(0x0080, IDC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 5, 22, 50, 14, L"b");
+        InitModalIndirect(m_template.Get(), pParent);
+    }
+
+    std::function<void(TestDialog&)> m_onInit;
+    ProbeButton m_button;
+    CStatic m_label;
+    int m_nExchanges = 0;
+    HWND m_hOwnerSeen = nullptr;
+    BOOL m_bOwnerEnabledInside = TRUE;
+
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_TEST_PASS || pMsg->message == WM_TEST_EATEN)
+            g_trail += "dialog-filter ";
+        return CDialog::PreTranslateMessage(pMsg);
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        ++m_nExchanges;
+        DDX_Control(pDX, IDC_BUTTON, m_button);
+        DDX_Control(pDX, IDC_LABEL, m_label);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        UpdateData(FALSE);  // a second exchange binds nothing twice
+        m_hOwnerSeen = ::GetWindow(m_hWnd, GW_OWNER);
+        if (m_hOwnerSeen)
+            m_bOwnerEnabledInside = ::IsWindowEnabled(m_hOwnerSeen);
+        if (m_onInit)
+            m_onInit(*this);
+        return TRUE;
+    }
+    void OnOK() override { g_trail += "OnOK "; CDialog::OnOK(); }
+    void OnCancel() override { g_trail += "OnCancel "; CDialog::OnCancel(); }
+
+    LRESULT OnTestEnd(WPARAM wParam, LPARAM) { EndDialog(static_cast<int>(wParam)); return 0; }
+    LRESULT OnTestDestroy(WPARAM, LPARAM) { DestroyWindow(); return 0; }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    FwDialogTemplate m_template{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+                                0, 0, 160, 60, L"fw dialog"};
+};
+BEGIN_MESSAGE_MAP(TestDialog, CDialog)
+    ON_MESSAGE(WM_TEST_END, OnTestEnd)
+    ON_MESSAGE(WM_TEST_DESTROY, OnTestDestroy)
+    ON_WND_MSG(WM_TIMER, [](CWnd* pWnd, WPARAM, LPARAM, LRESULT& r) {
+        static_cast<ThisClass*>(pWnd)->EndDialog(99); r = 0; return true; })
+END_MESSAGE_MAP()
+
+class DialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_trail.clear();
+        ASSERT_TRUE(m_owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr));
+        FwPump(0);
+    }
+    void TearDown() override
+    {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        AfxDeleteTempMaps();
+    }
+    CWnd m_owner;
+};
+
+TEST_F(DialogTest, RunsModallyOverADisabledOwnerAndEndsWithEndDialog)
+{
+    TestDialog dlg(&m_owner);
+    LRESULT defId = 0;
+    dlg.m_onInit = [&](TestDialog& d) {
+        // Default() of the dialog reaches the dialog manager.
+        defId = d.SendMessage(DM_GETDEFID);
+        d.PostMessage(WM_TEST_END, 42);
+    };
+    EXPECT_EQ(42, dlg.DoModal());
+    EXPECT_EQ(m_owner.GetSafeHwnd(), dlg.m_hOwnerSeen);
+    EXPECT_FALSE(dlg.m_bOwnerEnabledInside);
+    EXPECT_TRUE(m_owner.IsWindowEnabled());
+    EXPECT_EQ(nullptr, dlg.GetSafeHwnd());  // the window is gone, the object unbound
+    EXPECT_EQ(IDOK, LOWORD(defId));
+    EXPECT_EQ(DC_HASDEFID, HIWORD(defId));
+}
+
+TEST_F(DialogTest, DataExchangeBindsEachControlOnce)
+{
+    TestDialog dlg(&m_owner);
+    HWND hButtonSeen = nullptr;
+    bool bButtonBound = false, bLabelBound = false;
+    dlg.m_onInit = [&](TestDialog& d) {
+        hButtonSeen = d.m_button.GetSafeHwnd();
+        bButtonBound = CWnd::FromHandlePermanent(::GetDlgItem(d.GetSafeHwnd(), IDC_BUTTON)) == &d.m_button;
+        bLabelBound = CWnd::FromHandlePermanent(::GetDlgItem(d.GetSafeHwnd(), IDC_LABEL)) == &d.m_label;
+        d.PostMessage(WM_TEST_END, 1);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(2, dlg.m_nExchanges);
+    EXPECT_EQ(1, dlg.m_button.m_nPreSubclass);
+    EXPECT_NE(nullptr, hButtonSeen);
+    EXPECT_TRUE(bButtonBound);
+    EXPECT_TRUE(bLabelBound);
+    EXPECT_EQ(nullptr, dlg.m_button.GetSafeHwnd());  // unbound with the dialog's end
+}
+
+TEST_F(DialogTest, PreTranslateMessageReachesTheTargetAndItsParentsBeforeDispatch)
+{
+    TestDialog dlg(&m_owner);
+    dlg.m_onInit = [](TestDialog& d) {
+        ::PostMessageA(d.m_button.GetSafeHwnd(), WM_TEST_PASS, 0, 0);
+        ::PostMessageA(d.m_button.GetSafeHwnd(), WM_TEST_EATEN, 0, 0);
+        d.PostMessage(WM_TEST_END, 1);
+    };
+    dlg.DoModal();
+    EXPECT_EQ("button-filter dialog-filter button-dispatch "  // passes: up the chain, then dispatched
+              "button-filter ",                               // eaten: goes no further
+              g_trail);
+}
+
+TEST_F(DialogTest, OkAndCancelReachTheirVirtualsFromKeysButtonsAndTheCloseBox)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestDialog&)> drive;
+        INT_PTR result;
+        const char* trail;
+    } cases[] = {
+        {"Escape", [](TestDialog& d) { ::PostMessageA(d.m_button.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0x00010001); },
+         IDCANCEL, "OnCancel "},
+        {"Enter", [](TestDialog& d) { ::PostMessageA(d.m_button.GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0x001C0001); },
+         IDOK, "OnOK "},
+        {"OK clicked", [](TestDialog& d) { ::PostMessageA(::GetDlgItem(d.GetSafeHwnd(), IDOK), BM_CLICK, 0, 0); },
+         IDOK, "OnOK "},
+        {"close box", [](TestDialog& d) { d.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); },
+         IDCANCEL, "OnCancel "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_trail.clear();
+        TestDialog dlg(&m_owner);
+        dlg.m_onInit = [&](TestDialog& d) {
+            c.drive(d);
+            ::SetTimer(d.GetSafeHwnd(), 1, 2000, nullptr);  // ends it if the input went nowhere
+        };
+        EXPECT_EQ(c.result, dlg.DoModal());
+        EXPECT_EQ(c.trail, g_trail);
+        EXPECT_TRUE(m_owner.IsWindowEnabled());
+    }
+}
+
+// An application whose command map routes ID_HELP to OnHelp, as the
+// program's does.
+class HelpApp : public CWinApp
+{
+protected:
+    const AppCommandMap* GetCommandMap() const override { return &s_map; }
+    static const AppCommandEntry s_entries[];
+    static const AppCommandMap s_map;
+};
+const AppCommandEntry HelpApp::s_entries[] = {{ID_HELP, [](CWinApp* pApp) { pApp->OnHelp(); }}};
+const AppCommandMap HelpApp::s_map = {&CWinApp::s_commandMap, s_entries, 1};
+
+class MainWindow : public CWnd
+{
+public:
+    int m_nHelp = 0;
+    void WinHelp(DWORD_PTR, UINT) override { ++m_nHelp; }
+};
+
+TEST_F(DialogTest, WithoutAParentTheMainWindowOwnsItAndF1ReachesItsWinHelp)
+{
+    std::unique_ptr<HelpApp> pOwnApp;
+    if (!AfxGetApp())
+        pOwnApp.reset(new HelpApp);
+    CWinApp* pApp = AfxGetApp();
+    MainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300, 200, nullptr, nullptr));
+    CWnd* pOldMain = pApp->m_pMainWnd;
+    pApp->m_pMainWnd = &main;
+
+    TestDialog dlg;  // no parent, like the About box
+    dlg.m_onInit = [](TestDialog& d) {
+        // A real key press: the system makes F1 a help request.
+        ::SetForegroundWindow(d.GetSafeHwnd());
+        ::SetFocus(d.m_button.GetSafeHwnd());
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, keys, sizeof(INPUT));
+        ::SetTimer(d.GetSafeHwnd(), 1, 500, nullptr);
+    };
+    EXPECT_EQ(99, dlg.DoModal());
+    EXPECT_EQ(main.GetSafeHwnd(), dlg.m_hOwnerSeen);
+    EXPECT_FALSE(dlg.m_bOwnerEnabledInside);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_EQ(1, main.m_nHelp);
+
+    // The main window itself has no owner.
+    TestDialog self;
+    pApp->m_pMainWnd = &self;
+    self.m_onInit = [](TestDialog& d) { d.PostMessage(WM_TEST_END, 3); };
+    EXPECT_EQ(3, self.DoModal());
+    EXPECT_EQ(nullptr, self.m_hOwnerSeen);
+    pApp->m_pMainWnd = pOldMain;
+}
+
+TEST_F(DialogTest, AQuitRequestEndsTheLoopAndIsPostedAgain)
+{
+    TestDialog dlg(&m_owner);
+    dlg.m_onInit = [](TestDialog&) { ::PostQuitMessage(7); };
+    EXPECT_EQ(-1, dlg.DoModal());
+    EXPECT_TRUE(m_owner.IsWindowEnabled());
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, msg.wParam);
+}
+
+TEST_F(DialogTest, TheLoopEndsWhenTheWindowIsGone)
+{
+    TestDialog dlg(&m_owner);
+    dlg.m_onInit = [](TestDialog& d) { d.PostMessage(WM_TEST_DESTROY); };
+    EXPECT_EQ(-1, dlg.DoModal());
+    EXPECT_TRUE(m_owner.IsWindowEnabled());
+    EXPECT_EQ(nullptr, dlg.GetSafeHwnd());
+}
+
+TEST_F(DialogTest, AMissingTemplateFailsWithoutTouchingTheOwner)
+{
+    CDialog dlg(30000u, &m_owner);
+    EXPECT_EQ(-1, dlg.DoModal());
+    EXPECT_TRUE(m_owner.IsWindowEnabled());
+}
+
+} // namespace

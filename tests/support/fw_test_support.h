@@ -1,0 +1,42 @@
+// Test helpers for windows, dialogs and GDI on the virtual display:
+//   FwPump / FwPumpUntil   run the thread's messages for a while
+//   FwCountGdiObjects      live GDI objects of this process (Wine's
+//                          GetGuiResources says 0, so handles are probed)
+//   FwScreenPixel          a pixel of the screen as the display shows it
+//   FwDialogTemplate       an in-memory dialog template with controls
+#pragma once
+
+#include "framework/win32.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Dispatches every queued message; with dwMilliseconds, keeps doing so for
+// that long.
+void FwPump(DWORD dwMilliseconds = 0);
+// Dispatches messages until done() holds or the time is up; returns done().
+bool FwPumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 3000);
+
+int FwCountGdiObjects();
+COLORREF FwScreenPixel(int x, int y);
+
+class FwDialogTemplate
+{
+public:
+    // Dialog units; DS_SETFONT is added with the given face and size.
+    FwDialogTemplate(DWORD dwStyle, int x, int y, int cx, int cy, const wchar_t* pszTitle,
+                     const wchar_t* pszFace = L"Tahoma", WORD wPointSize = 9);
+    // wClassAtom: 0x0080 button, 0x0081 edit, 0x0082 static.
+    void AddControl(WORD wClassAtom, WORD wId, DWORD dwStyle, int x, int y, int cx, int cy,
+                    const wchar_t* pszText = L"");
+    LPCDLGTEMPLATEA Get();
+
+private:
+    void Word(WORD w) { m_words.push_back(w); }
+    void Text(const wchar_t* psz);
+    void AlignDword();
+
+    std::vector<WORD> m_words;
+    size_t m_nCountIndex;
+};
