@@ -49,6 +49,10 @@ void ReplaceEntities(CString& strText)
     // An unnumbered table would put a zero byte into the text and cut it.
     if (EntityTable[0].placeholder == 0)
         NumberEntities();
+    // Every name begins with an ampersand: text without one has nothing to
+    // replace, and the 24 passes below would cost the most on long texts.
+    if (strText.Find('&') < 0)
+        return;
 
     for (int i = 0; EntityTable[i].name; ++i) {
         const char code[3] = { ENTITY_MARK, static_cast<char>(EntityTable[i].placeholder), '\0' };

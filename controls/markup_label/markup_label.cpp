@@ -1,0 +1,655 @@
+#include "controls/markup_label/markup_label.h"
+
+#include "controls/markup_label/color_value.h"
+#include "controls/markup_label/entity_table.h"
+#include "controls/markup_label/markup_words.h"
+#include "framework/c_dc.h"
+
+#include <mbstring.h>
+#include <new>
+#include <string.h>
+
+namespace {
+
+// The WinExec command line of the .htm fall-back: template, blank, quoted target.
+const int COMMAND_LINE_SIZE = 2 * MAX_PATH;
+const int REGISTRY_VALUE_SIZE = MAX_PATH;
+
+BOOL HasAppPrefix(const char* psz)
+{
+    return CString::PrefixNoCase(psz, "APP:", 4) || CString::PrefixNoCase(psz, "\"APP:", 5);
+}
+
+void ApplyCounts(LOGFONTA& lf, const MarkupState& state)
+{
+    lf.lfWeight = state.m_nBold > 0 ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = state.m_nItalic > 0;
+    lf.lfUnderline = state.m_nUnderline > 0;
+    lf.lfStrikeOut = state.m_nStrike > 0;
+}
+
+} // namespace
+
+// One composition: the font that the memory DC held before the first run,
+// the font of the current run, the metrics of the font selected last, the
+// text area and where the next run continues.
+struct MarkupLabel::Composition
+{
+    MarkupStyle style;
+    HGDIOBJ hInitialFont = nullptr;
+    HFONT hRunFont = nullptr;
+    TEXTMETRICA tm = {};
+    RECT area = {};
+    int x = 0;
+    int nNextTool = 1;
+    BOOL bTransparent = FALSE;
+};
+
+BEGIN_MESSAGE_MAP(MarkupLabel, CStatic)
+    ON_WM_PAINT()
+    ON_WM_SETCURSOR()
+    ON_WM_DESTROY()
+    ON_WM_ERASEBKGND()
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+    ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
+END_MESSAGE_MAP()
+
+MarkupLabel::MarkupLabel()
+    : m_hMemDC(nullptr),
+      m_hMemBitmap(nullptr),
+      m_hOldBitmap(nullptr),
+      m_crBackColor(::GetSysColor(COLOR_WINDOW)),
+      m_crForeColor(::GetSysColor(COLOR_WINDOWTEXT)),
+      m_bNeedsRender(TRUE),
+      m_bLinkToolTips(FALSE),
+      m_bUseOwnFont(FALSE),
+      m_bOverLink(FALSE),
+      m_hHandCursor(nullptr),
+      m_hSavedCursor(nullptr),
+      m_nLeftMargin(0),
+      m_nRightMargin(0),
+      m_nLineTop(0),
+      m_nAppCommands(0),
+      m_pAppCommands(nullptr)
+{
+    ZeroMemory(&m_logFont, sizeof(m_logFont));
+    m_linkRects.SetSize(0);
+    m_linkTargets.SetSize(0);
+
+    // The pointing hand of the Windows help program; without it links keep the arrow.
+    char szPath[MAX_PATH] = {};
+    UINT nDir = ::GetWindowsDirectoryA(szPath, sizeof(szPath));
+    const char szFile[] = "\\winhlp32.exe";
+    if (nDir > 0 && nDir + sizeof(szFile) <= sizeof(szPath)) {
+        lstrcatA(szPath, szFile);
+        HMODULE hModule = ::LoadLibraryA(szPath);
+        if (hModule) {
+            HCURSOR hCursor = ::LoadCursorA(hModule, MAKEINTRESOURCEA(106));
+            if (hCursor)
+                m_hHandCursor = static_cast<HCURSOR>(::CopyIcon(hCursor));
+            ::FreeLibrary(hModule);
+        }
+    }
+
+    NumberEntities();
+    ResetAll();
+}
+
+MarkupLabel::~MarkupLabel()
+{
+    ResetAll();
+    if (m_hHandCursor) {
+        ::DestroyCursor(m_hHandCursor);
+        m_hHandCursor = nullptr;
+    }
+    ReleaseImage();
+}
+
+void MarkupLabel::ResetAll()
+{
+    ResetMarkupState();
+    m_crBackColor = ::GetSysColor(COLOR_WINDOW);
+    m_crForeColor = ::GetSysColor(COLOR_WINDOWTEXT);
+    m_nLeftMargin = m_nRightMargin = 0;
+    for (int i = 0; i < m_linkRects.GetSize(); ++i)
+        delete static_cast<RECT*>(m_linkRects.GetAt(i));
+    m_linkRects.SetSize(0);
+    m_linkTargets.SetSize(0);
+    delete[] m_pAppCommands;
+    m_pAppCommands = nullptr;
+    m_nAppCommands = 0;
+}
+
+void MarkupLabel::ResetMarkupState()
+{
+    m_bNeedsRender = TRUE;
+    m_state.Reset();
+    m_bOverLink = FALSE;
+    m_hSavedCursor = nullptr;
+}
+
+COLORREF MarkupLabel::SetBackColor(const char* pszColor)
+{
+    COLORREF crOld = m_crBackColor;
+    m_crBackColor = ColorValue(pszColor).GetColor();
+    return crOld;
+}
+
+COLORREF MarkupLabel::SetBackColor(COLORREF crColor)
+{
+    COLORREF crOld = m_crBackColor;
+    m_crBackColor = crColor;
+    return crOld;
+}
+
+COLORREF MarkupLabel::SetForeColor(const char* pszColor)
+{
+    COLORREF crOld = m_crForeColor;
+    m_crForeColor = ColorValue(pszColor).GetColor();
+    return crOld;
+}
+
+COLORREF MarkupLabel::SetForeColor(COLORREF crColor)
+{
+    COLORREF crOld = m_crForeColor;
+    m_crForeColor = crColor;
+    return crOld;
+}
+
+BOOL MarkupLabel::SetAppCommands(const AppCommand* pRows, int nRows)
+{
+    AppCommand* pCopy = nullptr;
+    if (pRows && nRows > 0) {
+        pCopy = new (std::nothrow) AppCommand[nRows];
+        if (!pCopy)
+            return FALSE;
+        memcpy(pCopy, pRows, sizeof(AppCommand) * nRows);
+    }
+    delete[] m_pAppCommands;
+    m_pAppCommands = pCopy;
+    m_nAppCommands = pCopy ? nRows : 0;
+    return TRUE;
+}
+
+void MarkupLabel::MarkForRender()
+{
+    m_bNeedsRender = TRUE;
+    if (::IsWindow(m_hWnd))
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+BOOL MarkupLabel::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_bLinkToolTips && ::IsWindow(m_toolTip.m_hWnd))
+        ::SendMessageA(m_toolTip.m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+    return CStatic::PreTranslateMessage(pMsg);
+}
+
+void MarkupLabel::ReleaseImage()
+{
+    if (m_hOldBitmap && m_hMemDC)
+        ::SelectObject(m_hMemDC, m_hOldBitmap);
+    if (m_hMemBitmap)
+        ::DeleteObject(m_hMemBitmap);
+    if (m_hMemDC)
+        ::DeleteDC(m_hMemDC);
+    m_hMemDC = nullptr;
+    m_hMemBitmap = nullptr;
+    m_hOldBitmap = nullptr;
+}
+
+void MarkupLabel::RenderMarkup(HDC hDC)
+{
+    if (!hDC)
+        return;
+    RECT rcClient = {};
+    ::GetClientRect(m_hWnd, &rcClient);
+    int nWidth = rcClient.right - rcClient.left;
+    int nHeight = rcClient.bottom - rcClient.top;
+    if (!m_bNeedsRender) {
+        ::BitBlt(hDC, 0, 0, nWidth, nHeight, m_hMemDC, 0, 0, SRCCOPY);
+        return;
+    }
+
+    ReleaseImage();
+    m_hMemDC = ::CreateCompatibleDC(hDC);
+    m_hMemBitmap = ::CreateCompatibleBitmap(hDC, nWidth, nHeight);
+    if (m_hMemDC && m_hMemBitmap)
+        m_hOldBitmap = ::SelectObject(m_hMemDC, m_hMemBitmap);
+    // Whatever is under the label is the image's starting point: it erases nothing.
+    ::BitBlt(m_hMemDC, 0, 0, nWidth, nHeight, hDC, 0, 0, SRCCOPY);
+    m_bNeedsRender = FALSE;
+
+    BOOL bToolsPresent = m_bLinkToolTips && ::IsWindow(m_toolTip.m_hWnd)
+        && ::SendMessageA(m_toolTip.m_hWnd, TTM_GETTOOLCOUNT, 0, 0) != 0;
+    for (int i = 0; i < m_linkRects.GetSize(); ++i) {
+        delete static_cast<RECT*>(m_linkRects.GetAt(i));
+        if (bToolsPresent)
+            m_toolTip.DelTool(this, i + 1);
+    }
+    m_linkRects.SetSize(0);
+    m_linkTargets.SetSize(0);
+
+    CString strText;
+    int nTextLen = ::GetWindowTextLengthA(m_hWnd);
+    if (nTextLen > 0) {
+        ::GetWindowTextA(m_hWnd, strText.GetBuffer(nTextLen), nTextLen + 1);
+        strText.ReleaseBuffer();
+    }
+    ReplaceEntities(strText);
+
+    Composition comp;
+    comp.bTransparent = (::GetWindowLongA(m_hWnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+    if (!comp.bTransparent) {
+        HBRUSH hBrush = ::CreateSolidBrush(m_crBackColor);
+        if (hBrush) {
+            ::FillRect(m_hMemDC, &rcClient, hBrush);
+            ::DeleteObject(hBrush);
+        }
+    }
+
+    if (!strText.IsEmpty() && ::IsWindowVisible(m_hWnd)) {
+        comp.area = rcClient;
+        comp.area.left += m_nLeftMargin;
+        comp.area.right -= m_nRightMargin;
+        m_nLineTop = comp.area.top;
+
+        LOGFONTA lf = {};
+        if (m_bUseOwnFont) {
+            lf = m_logFont;
+        } else {
+            HGDIOBJ hFont = reinterpret_cast<HGDIOBJ>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+            if (!hFont)
+                hFont = ::GetCurrentObject(hDC, OBJ_FONT);
+            if (!hFont)
+                hFont = ::GetStockObject(SYSTEM_FONT);
+            ::GetObjectA(hFont, sizeof(lf), &lf);
+        }
+        ApplyCounts(lf, m_state);
+        comp.style.Begin(lf, m_crForeColor, m_crBackColor);
+
+        comp.hRunFont = ::CreateFontIndirectA(&comp.style.lfCurrent);
+        comp.hInitialFont = ::SelectObject(m_hMemDC, comp.hRunFont);
+        ::GetTextMetricsA(m_hMemDC, &comp.tm);
+
+        // The parser walks the text with a cursor, so the whole composition
+        // costs time in proportion to the text.
+        const char* pText = strText;
+        for (;;) {
+            MarkupStep step = TakeMarkupStep(pText, m_state, comp.style);
+            if (step.bFontResetWithSize)
+                m_nLineTop += comp.tm.tmDescent;
+            if (step.kind == MARKUP_END)
+                break;
+            if (step.kind == MARKUP_RUN)
+                DrawRun(comp, step.pRun, step.nRunLen);
+        }
+        if (comp.hInitialFont)
+            ::SelectObject(m_hMemDC, comp.hInitialFont);
+        if (comp.hRunFont)
+            ::DeleteObject(comp.hRunFont);
+    }
+
+    ::BitBlt(hDC, 0, 0, nWidth, nHeight, m_hMemDC, 0, 0, SRCCOPY);
+}
+
+void MarkupLabel::DrawRun(Composition& comp, const char* pRun, int nRunLen)
+{
+    HDC hDC = m_hMemDC;
+    RECT& area = comp.area;
+    MarkupStyle& style = comp.style;
+
+    ApplyCounts(style.lfCurrent, m_state);
+    // Each run gets a font of its own.
+    if (comp.hInitialFont)
+        ::SelectObject(hDC, comp.hInitialFont);
+    if (comp.hRunFont)
+        ::DeleteObject(comp.hRunFont);
+    comp.hRunFont = ::CreateFontIndirectA(&style.lfCurrent);
+    HGDIOBJ hPrevious = ::SelectObject(hDC, comp.hRunFont);
+    if (!comp.hInitialFont)
+        comp.hInitialFont = hPrevious;
+
+    ::SetTextColor(hDC, style.crText);
+    if (comp.bTransparent)
+        ::SetBkMode(hDC, TRANSPARENT);
+    else
+        ::SetBkColor(hDC, style.crBack);
+
+    ::GetTextMetricsA(hDC, &comp.tm);
+    OnDrawRun(hDC, pRun, nRunLen);
+    int nShift = comp.tm.tmAscent / 2;
+    int nOffset = (m_state.m_nSub > 0 ? nShift : 0) - (m_state.m_nSup > 0 ? nShift : 0);
+    area.top += nOffset;
+    area.bottom += nOffset;
+    m_nLineTop += nOffset;
+
+    LONG nLeft = area.left;
+    if (m_state.m_nCenter > 0) {
+        SIZE size = {};
+        ::GetTextExtentPoint32A(hDC, pRun, nRunLen, &size);
+        area.left = (area.right - area.left - size.cx) / 2;
+    }
+    CString strRun(pRun, nRunLen);
+    // Below the bottom every later run returns at once, so where this run
+    // ends matters only for its own link rectangle.
+    comp.x = DrawTextRun(hDC, strRun, area, comp.x, m_state.m_bInLink);
+    area.left = nLeft;
+
+    if (nRunLen == MARKUP_LINE_BREAK_LEN && memcmp(pRun, MARKUP_LINE_BREAK, MARKUP_LINE_BREAK_LEN) == 0)
+        comp.x = 0;
+
+    area.top -= nOffset;
+    area.bottom -= nOffset;
+    m_nLineTop -= nOffset;
+
+    if (m_state.m_bInLink) {
+        SIZE size = {};
+        ::GetTextExtentPoint32A(hDC, pRun, nRunLen, &size);
+        RECT* pRect = new (std::nothrow) RECT;
+        if (pRect) {
+            pRect->left = comp.x - size.cx;
+            pRect->top = area.top;
+            pRect->right = comp.x;
+            pRect->bottom = area.top + size.cy;
+        }
+        m_linkRects.Add(pRect);
+        m_linkTargets.Add(style.strLinkTarget);
+        if (pRect && m_bLinkToolTips && !HasAppPrefix(style.strLinkTarget))
+            m_toolTip.AddTool(this, style.strLinkTarget, pRect, comp.nNextTool++);
+    }
+
+    if (m_state.m_nRulesPending > 0) {
+        // A rule spans the whole client width, margins included.
+        HPEN hPen = ::CreatePen(PS_SOLID, m_state.m_nRuleSize, style.crText);
+        if (hPen) {
+            HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
+            ::MoveToEx(hDC, area.left - m_nLeftMargin, area.top, nullptr);
+            ::LineTo(hDC, area.right + m_nRightMargin, area.top);
+            ::SelectObject(hDC, hOldPen);
+            ::DeleteObject(hPen);
+        }
+        m_nLineTop += m_state.m_nRuleSize;
+        area.top += m_state.m_nRuleSize;
+        area.bottom += m_state.m_nRuleSize;
+        comp.x = 0;
+        --m_state.m_nRulesPending;
+    }
+
+    m_state.m_bBreakRun = FALSE;
+}
+
+// Widths are added word by word instead of measuring the growing line again:
+// a line always ends at a blank where the next word is appended, and the
+// extent of text without justification is the sum of its characters'
+// advances, so the sum equals the measurement of the whole line.
+int MarkupLabel::DrawTextRun(HDC hDC, const char* pszRun, RECT& area, int x, BOOL bNeedEnd)
+{
+    if (area.top >= area.bottom - 1)
+        return 0;
+    ::SetTextJustification(hDC, 0, 0);
+
+    SIZE sizeBlank = {};
+    BOOL bBlankMeasured = FALSE;
+    CString strLine;
+    int nLineWidth = 0;
+    int nHeight = 0;     // height measured last
+    int nResult = 0;
+    const char* pCursor = pszRun;
+
+    for (;;) {
+        // Blanks at the start of a line vanish; after earlier text they stay.
+        while (*pCursor == ' ') {
+            ++pCursor;
+            if (x != 0) {
+                if (!bBlankMeasured) {
+                    ::GetTextExtentPoint32A(hDC, " ", 1, &sizeBlank);
+                    bBlankMeasured = TRUE;
+                }
+                strLine += ' ';
+                nLineWidth += sizeBlank.cx;
+            }
+        }
+
+        for (;;) {
+            const char* pWordStart = pCursor;
+            BOOL bLineBreak = FALSE;
+            CString strWord = NextWord(pCursor, bLineBreak);
+
+            SIZE size = {};
+            if (!strWord.IsEmpty()) {
+                ::GetTextExtentPoint32A(hDC, strWord, strWord.GetLength(), &size);
+                size.cx += nLineWidth;
+            } else {
+                // Nothing is appended. An empty measurement may report no
+                // height at all, which would make a line that did not fit
+                // look as if it had: take the height of the font instead.
+                TEXTMETRICA tm = {};
+                ::GetTextMetricsA(hDC, &tm);
+                size.cx = nLineWidth;
+                size.cy = tm.tmHeight;
+            }
+            nHeight = size.cy;
+            // The last two pixels before the right edge stay free.
+            BOOL bOverflow = size.cx >= area.right - x - 2;
+            if (!bOverflow) {
+                strLine += strWord;
+                nLineWidth = size.cx;
+            } else if (strLine.IsEmpty()) {
+                // A word wider than the area is not broken; after earlier
+                // text it starts a line of its own.
+                if (x > 0) {
+                    m_nLineTop += size.cy;
+                    x = 0;
+                }
+                strLine = strWord;
+                nLineWidth = size.cx;
+                bOverflow = FALSE;
+            }
+
+            BOOL bRunUsed = *pCursor == '\0';
+            if (!bLineBreak && !bOverflow && !bRunUsed)
+                continue;
+            if (strLine.IsEmpty())
+                break;
+            if (bOverflow)
+                pCursor = pWordStart;
+            int nLineX = area.left + x;
+            nResult = nLineX + nLineWidth;
+            x = 0;
+            if (m_nLineTop <= area.bottom - nHeight) {
+                ::TextOutA(hDC, nLineX, m_nLineTop, strLine, strLine.GetLength());
+                if (*pCursor != '\0' || bLineBreak)
+                    m_nLineTop += nHeight;
+            } else if (!bNeedEnd) {
+                // The line position stays, so no later line of this font fits.
+                pCursor += strlen(pCursor);
+            }
+            ::SetTextJustification(hDC, 0, 0);
+            strLine.Empty();
+            nLineWidth = 0;
+        }
+
+        ::SetTextJustification(hDC, 0, 0);
+        strLine.Empty();
+        nLineWidth = 0;
+        if (*pCursor == '\0' || m_nLineTop >= area.bottom)
+            break;
+    }
+
+    area.top = m_nLineTop > area.bottom - nHeight ? area.bottom : m_nLineTop;
+    return nResult;
+}
+
+void MarkupLabel::PreSubclassWindow()
+{
+    // Clicks reach the parent as STN_CLICKED, which comes back here as OnClicked.
+    ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(GetStyle() | SS_NOTIFY));
+    CStatic::PreSubclassWindow();
+    m_toolTip.Create(this, 0);
+}
+
+int MarkupLabel::HitTestLinks()
+{
+    POINT pt = {};
+    ::GetCursorPos(&pt);
+    for (int i = 0; i < m_linkRects.GetSize(); ++i) {
+        const RECT* pRect = static_cast<const RECT*>(m_linkRects.GetAt(i));
+        if (!pRect)
+            continue;
+        RECT rc = *pRect;
+        ClientToScreen(&rc);
+        if (::PtInRect(&rc, pt))
+            return i;
+    }
+    return -1;
+}
+
+void MarkupLabel::OnMouseMove(UINT, CPoint)
+{
+    if (m_linkRects.GetSize() > 0 && ::IsWindowVisible(m_hWnd)) {
+        m_bOverLink = FALSE;
+        if (m_hHandCursor && HitTestLinks() >= 0) {
+            HCURSOR hPrevious = ::SetCursor(m_hHandCursor);
+            if (!m_hSavedCursor)
+                m_hSavedCursor = hPrevious;
+            m_bOverLink = TRUE;
+        }
+        if (!m_bOverLink) {
+            if (m_hSavedCursor)
+                ::SetCursor(m_hSavedCursor);
+            m_hSavedCursor = nullptr;
+        }
+    }
+    Default();
+}
+
+BOOL MarkupLabel::OnSetCursor(CWnd*, UINT, UINT)
+{
+    // Keeps the hand that OnMouseMove put up.
+    if (m_bOverLink)
+        return FALSE;
+    return static_cast<BOOL>(Default());
+}
+
+void MarkupLabel::OnClicked()
+{
+    if (m_linkRects.GetSize() == 0)
+        return;
+    int nHit = HitTestLinks();
+    if (nHit >= 0)
+        OpenLinkTarget(m_linkTargets.GetAt(nHit), SW_SHOW);
+}
+
+void MarkupLabel::OnDestroy()
+{
+    CStatic::OnDestroy();
+}
+
+BOOL MarkupLabel::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void MarkupLabel::OnPaint()
+{
+    CPaintDC dc(this);
+    RenderMarkup(dc.GetSafeHdc());
+}
+
+LRESULT MarkupLabel::OnPrintClient(WPARAM wParam, LPARAM)
+{
+    RenderMarkup(reinterpret_cast<HDC>(wParam));
+    return 0;
+}
+
+BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
+{
+    if (!pszTarget)
+        return FALSE;
+    if (CString::PrefixNoCase(pszTarget, "APP:", 4))
+        return RunAppCommand(pszTarget + 4);
+    if (CString::PrefixNoCase(pszTarget, "\"APP:", 5))
+        return RunAppCommand(pszTarget + 5);
+    // A double quote would end the quoted argument of the .htm handler early,
+    // and no file name or URL holds one: such a target runs nothing.
+    if (strchr(pszTarget, '"'))
+        return FALSE;
+
+    HINSTANCE hResult = ::ShellExecuteA(nullptr, "open", pszTarget, nullptr, nullptr, nShowCmd);
+    if (reinterpret_cast<INT_PTR>(hResult) > 32)
+        return TRUE;
+
+    // The shell cannot open it: hand it to the program that opens .htm files.
+    char szCommand[COMMAND_LINE_SIZE] = {};
+    if (ReadRegistryString(HKEY_CLASSES_ROOT, ".htm", szCommand) != ERROR_SUCCESS)
+        return FALSE;
+    lstrcatA(szCommand, "\\shell\\open\\command");
+    if (ReadRegistryString(HKEY_CLASSES_ROOT, szCommand, szCommand) != ERROR_SUCCESS)
+        return FALSE;
+
+    unsigned char* pszTemplate = reinterpret_cast<unsigned char*>(szCommand);
+    unsigned char* pPlaceholder = _mbsstr(pszTemplate, reinterpret_cast<const unsigned char*>("\"%1\""));
+    if (!pPlaceholder)
+        pPlaceholder = _mbsstr(pszTemplate, reinterpret_cast<const unsigned char*>("%1"));
+    if (pPlaceholder)
+        *pPlaceholder = '\0';
+
+    // Template, blank, target in quotes and the terminator must all fit;
+    // a command cut short would start something else than the target.
+    size_t nTemplate = strlen(szCommand);
+    size_t nTarget = strlen(pszTarget);
+    if (nTemplate + nTarget + 4 > sizeof(szCommand))
+        return FALSE;
+    char* pEnd = szCommand + nTemplate;
+    *pEnd++ = ' ';
+    *pEnd++ = '"';
+    memcpy(pEnd, pszTarget, nTarget);
+    pEnd += nTarget;
+    *pEnd++ = '"';
+    *pEnd = '\0';
+
+    return ::WinExec(szCommand, nShowCmd) > 32;
+}
+
+BOOL MarkupLabel::RunAppCommand(const char* pszCommand)
+{
+    CString strCommand(pszCommand);
+    if (strCommand.GetLength() > 0 && strCommand[0] == '"')
+        strCommand = strCommand.Mid(1);
+    if (!strCommand.IsEmpty() && strCommand[strCommand.GetLength() - 1] == '"')
+        strCommand = strCommand.Left(strCommand.GetLength() - 1);
+
+    if (m_nAppCommands <= 0 || !m_pAppCommands)
+        return FALSE;
+    for (int i = 0; i < m_nAppCommands; ++i) {
+        const AppCommand& row = m_pAppCommands[i];
+        if (!row.pszName || strCommand.CompareNoCase(row.pszName) != 0)
+            continue;
+        // A window that is gone is passed over; a later row of the same name may still take it.
+        if (!row.hWnd || !::IsWindow(row.hWnd))
+            continue;
+        ::SendMessageA(row.hWnd, row.uMsg, row.wParam, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LONG MarkupLabel::ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* pszOut)
+{
+    HKEY hKey = nullptr;
+    LONG nResult = ::RegOpenKeyExA(hRoot, pszSubKey, 0, KEY_QUERY_VALUE, &hKey);
+    // The subkey and out may be one buffer: the key is open by now.
+    pszOut[0] = '\0';
+    if (nResult != ERROR_SUCCESS)
+        return nResult;
+    // One byte more than the query may fill keeps the copy terminated.
+    char szValue[REGISTRY_VALUE_SIZE + 1] = {};
+    LONG nSize = REGISTRY_VALUE_SIZE;
+    nResult = ::RegQueryValueA(hKey, nullptr, szValue, &nSize);
+    if (nResult == ERROR_SUCCESS)
+        lstrcpyA(pszOut, szValue);
+    ::RegCloseKey(hKey);
+    return nResult;
+}

@@ -1,0 +1,146 @@
+// Shared pieces of the markup label tests:
+//   Image           pixels read back from a DC (COLORREF per pixel)
+//   RecordingLabel  a MarkupLabel that records the font and colours of each run
+//   LabelHost       a visible top-level window holding labels on the display
+//   reference rendering, message pumping, paths of the built programs
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_wnd.h"
+#include "controls/markup_label/markup_label.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A 32-bit top-down copy of some pixels, as COLORREFs.
+struct Image
+{
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<COLORREF> pixels;
+
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * nWidth + x]; }
+    // Pixels of colour cr inside [left, right) x [top, bottom).
+    int Count(COLORREF cr, int left, int top, int right, int bottom) const;
+    int Count(COLORREF cr) const { return Count(cr, 0, 0, nWidth, nHeight); }
+    // Pixels inside the rectangle that differ from cr.
+    int CountOther(COLORREF cr, int left, int top, int right, int bottom) const;
+    // Bounding box of the pixels that differ from cr; empty when none do.
+    RECT InkBox(COLORREF crBackground) const;
+    bool operator==(const Image& other) const
+    {
+        return nWidth == other.nWidth && nHeight == other.nHeight && pixels == other.pixels;
+    }
+};
+
+// Copies w x h pixels at (x, y) of hDC.
+Image CaptureDC(HDC hDC, int x, int y, int w, int h);
+// The screen as it is shown, from GetDC(NULL).
+Image CaptureScreen(int x, int y, int w, int h);
+// What the label's composed image holds: WM_PRINTCLIENT into a memory DC
+// (composes the image first if it is not composed yet). crFill pre-fills
+// the memory DC, which a transparent label's first composition starts from.
+Image PrintClient(HWND hLabel, COLORREF crFill = RGB(1, 2, 3));
+// A reference image drawn by the test itself with plain GDI.
+Image RenderReference(int w, int h, COLORREF crBackground, const std::function<void(HDC)>& draw);
+
+// Width and height of text in a font.
+SIZE MeasureText(const LOGFONTA& lf, const char* psz, int nLen = -1);
+// Draws text at (x, y) in a font with the given colours (opaque cells).
+void DrawReferenceText(HDC hDC, const LOGFONTA& lf, int x, int y, const char* psz,
+                       COLORREF crText, COLORREF crBack);
+
+// The font every test label gets (WM_SETFONT): 16 pixels, SimSun.
+LOGFONTA TestFont(int nHeight = -16, int nWeight = FW_NORMAL);
+
+// Processes pending messages for a while (ms) or until none are left.
+void PumpMessages(DWORD dwMilliseconds = 0);
+// Processes messages until done() holds or the time is up; whether it held.
+bool PumpUntil(const std::function<bool()>& done, DWORD dwMilliseconds = 3000);
+
+// Unix paths of the build as the program sees them (drive Z: under Wine).
+std::string NativePath(const char* pszBuildPath);
+// A fresh empty folder for one test, as a native path ending without a backslash.
+std::string MakeTempFolder(const char* pszName);
+std::string ReadFileText(const std::string& strPath);
+bool WriteFileBytes(const std::string& strPath, const std::string& strBytes);
+
+// One run as the label drew it.
+struct RecordedRun
+{
+    std::string text;
+    LOGFONTA lf;
+    COLORREF crText;
+    COLORREF crBack;
+    int nBkMode;
+    int nLineTop;
+};
+
+class RecordingLabel : public MarkupLabel
+{
+public:
+    std::vector<RecordedRun> runs;
+
+    // The test's label takes its window with it.
+    ~RecordingLabel() override
+    {
+        if (m_hWnd)
+            ::DestroyWindow(m_hWnd);
+    }
+
+    int LineTop() const { return m_nLineTop; }
+    HCURSOR SavedCursor() const { return m_hSavedCursor; }
+    const MarkupState& State() const { return m_state; }
+    BOOL NeedsRender() const { return m_bNeedsRender; }
+    HDC MemDC() const { return m_hMemDC; }
+    COLORREF BackColor() const { return m_crBackColor; }
+    COLORREF ForeColor() const { return m_crForeColor; }
+    int AppCommandCount() const { return m_nAppCommands; }
+    int ToolCount() const { return m_toolTip.GetToolCount(); }
+    int TargetCount() const { return m_linkTargets.GetSize(); }
+    const RECT* LinkRect(int i) const { return GetLinkRect(i); }
+    // Runs whose text equals psz.
+    const RecordedRun* FindRun(const char* psz) const;
+    // The click handler, as the reflected STN_CLICKED reaches it.
+    void Click() { OnClicked(); }
+
+protected:
+    void OnDrawRun(HDC hMemDC, const char* pRun, int nRunLen) override;
+};
+
+// A visible popup window at a fixed place on the display with child static
+// controls bound to labels. The host is a framework window, so STN_CLICKED
+// of its children is reflected to the labels.
+class LabelHost
+{
+public:
+    // crBackground fills the host's client area (what a transparent label shows).
+    explicit LabelHost(COLORREF crBackground = RGB(0, 128, 0), int x = 40, int y = 40,
+                       int w = 600, int h = 400);
+    ~LabelHost();
+
+    HWND Hwnd() const { return m_wnd.m_hWnd; }
+    POINT Origin() const;  // client origin in screen coordinates
+
+    // A child static at (x, y) of w by h with the text, bound to pLabel; the
+    // label is visible unless bVisible is FALSE. Nothing is painted yet.
+    HWND AddLabel(MarkupLabel* pLabel, const char* pszText, int x, int y, int w, int h,
+                  DWORD dwExStyle = 0, BOOL bVisible = TRUE, const LOGFONTA* pFont = nullptr);
+    // Paints everything now and processes what follows.
+    void Paint();
+
+private:
+    CWnd m_wnd;
+    HBRUSH m_hBrush;
+    std::vector<HFONT> m_fonts;
+    std::vector<HWND> m_children;
+};
+
+// Moves the real pointer (SendInput, absolute) and processes the messages.
+void MovePointer(int xScreen, int yScreen);
+// A left click at the pointer's position.
+void ClickPointer();

@@ -1,0 +1,167 @@
+// MarkupView FILE: shows the markup of a text file (bytes of the ANSI code
+// page) in a window whose client area is one markup label. Two application
+// commands are wired up for links in the file: APP:close closes the window,
+// APP:about shows a short message box.
+#include "framework/win32.h"
+#include "framework/c_wnd.h"
+#include "controls/markup_label/markup_label.h"
+
+#include <mbctype.h>
+#include <mbstring.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+
+namespace {
+
+const UINT WM_VIEW_CLOSE = WM_APP + 1;
+const UINT WM_VIEW_ABOUT = WM_APP + 2;
+const UINT ID_LABEL = 100;
+const char TITLE[] = "MarkupView";
+
+class ViewerWindow : public CWnd
+{
+public:
+    BOOL Open(const char* pszFile, const std::string& strText);
+
+    MarkupLabel m_label;
+
+protected:
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    LRESULT OnViewClose(WPARAM wParam, LPARAM lParam);
+    LRESULT OnViewAbout(WPARAM wParam, LPARAM lParam);
+
+    HFONT m_hFont = nullptr;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ViewerWindow, CWnd)
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_VIEW_CLOSE, OnViewClose)
+    ON_MESSAGE(WM_VIEW_ABOUT, OnViewAbout)
+END_MESSAGE_MAP()
+
+BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText)
+{
+    // Multibyte-aware: a GBK trail byte may equal the backslash.
+    const char* pszName = reinterpret_cast<const char*>(
+        _mbsrchr(reinterpret_cast<const unsigned char*>(pszFile), '\\'));
+    std::string strTitle = std::string(TITLE) + " - " + (pszName ? pszName + 1 : pszFile);
+    if (!CreateEx(0, nullptr, strTitle.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                  640, 480, nullptr, nullptr))
+        return FALSE;
+
+    RECT rc = {};
+    GetClientRect(&rc);
+    HWND hStatic = ::CreateWindowExA(0, "STATIC", strText.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
+                                     0, 0, rc.right, rc.bottom, m_hWnd,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_LABEL)),
+                                     ::GetModuleHandleA(nullptr), nullptr);
+    if (!hStatic)
+        return FALSE;
+    LOGFONTA lf = {};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyA(lf.lfFaceName, "宋体");
+    m_hFont = ::CreateFontIndirectA(&lf);
+    ::SendMessageA(hStatic, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+
+    // Posted on, so that the window is not destroyed inside the label's click.
+    static const AppCommand commands[] = {
+        { nullptr, WM_VIEW_CLOSE, 0, "close" },
+        { nullptr, WM_VIEW_ABOUT, 0, "about" },
+    };
+    AppCommand rows[2] = { commands[0], commands[1] };
+    rows[0].hWnd = rows[1].hWnd = m_hWnd;
+    m_label.SubclassWindow(hStatic);
+    m_label.SetAppCommands(rows, 2);
+    m_label.SetLinkToolTips(TRUE);
+    return TRUE;
+}
+
+void ViewerWindow::OnSize(UINT, int cx, int cy)
+{
+    // The image is made for one size: a new size needs a new composition.
+    if (m_label.m_hWnd) {
+        ::MoveWindow(m_label.m_hWnd, 0, 0, cx, cy, TRUE);
+        m_label.MarkForRender();
+    }
+}
+
+void ViewerWindow::OnDestroy()
+{
+    Default();
+    if (m_hFont) {
+        ::DeleteObject(m_hFont);
+        m_hFont = nullptr;
+    }
+    ::PostQuitMessage(0);
+}
+
+LRESULT ViewerWindow::OnViewClose(WPARAM, LPARAM)
+{
+    PostMessage(WM_CLOSE);
+    return 0;
+}
+
+LRESULT ViewerWindow::OnViewAbout(WPARAM, LPARAM)
+{
+    MessageBox("MarkupView shows the markup of a text file in a markup label.", TITLE,
+               MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+BOOL ReadWholeFile(const char* pszPath, std::string& strText)
+{
+    FILE* pFile = fopen(pszPath, "rb");
+    if (!pFile)
+        return FALSE;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), pFile)) > 0)
+        strText.append(buf, n);
+    BOOL bOk = !ferror(pFile);
+    fclose(pFile);
+    // The window text ends at the first zero byte.
+    size_t nZero = strText.find('\0');
+    if (nZero != std::string::npos)
+        strText.resize(nZero);
+    return bOk;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nShowCmd)
+{
+    _setmbcp(_MB_CP_ANSI);
+    if (__argc != 2) {
+        ::MessageBoxA(nullptr, "Usage: MarkupView.exe FILE", TITLE, MB_OK | MB_ICONINFORMATION);
+        return 2;
+    }
+    const char* pszFile = __argv[1];
+    std::string strText;
+    if (!ReadWholeFile(pszFile, strText)) {
+        std::string strMessage = std::string("Cannot read ") + pszFile;
+        ::MessageBoxA(nullptr, strMessage.c_str(), TITLE, MB_OK | MB_ICONERROR);
+        return 1;
+    }
+
+    ViewerWindow window;
+    if (!window.Open(pszFile, strText))
+        return 1;
+    window.ShowWindow(nShowCmd);
+    window.UpdateWindow();
+
+    MSG msg;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (window.m_label.PreTranslateMessage(&msg))
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
