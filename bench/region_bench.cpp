@@ -1,0 +1,126 @@
+// Region from a bitmap: SkinBitmap::CreateRegion against the platform calls it
+// makes, and its pixel scan against one fetch of the same pixels.
+#include "bench/fixtures.h"
+#include "bench/harness.h"
+#include "gfx/region_builder.h"
+#include "gfx/skin_bitmap.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// The big image stays under a thousand rows: Wine's ExtCreateRegion grows with
+// the square of the region's rows and rectangles, and the 7,000 rectangles of
+// 8 runs per row already keep it busy for some 150 ms a call.
+const int IMAGE_WIDTH = 1024;
+const int IMAGE_HEIGHT = 768;
+const int IMAGE_RUNS = 8;
+
+struct Format
+{
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+};
+
+struct RegionCase
+{
+    const char* pszName;
+    Pixels pixels;
+    int nBitCount;
+};
+
+std::string SizeText(const Pixels& pixels, int nBitCount, DWORD nRects)
+{
+    char sz[96];
+    snprintf(sz, sizeof sz, "%dx%d, %d bpp, %lu rects", pixels.nWidth, pixels.nHeight, nBitCount,
+             static_cast<unsigned long>(nRects));
+    return sz;
+}
+
+void MeasureCase(const RegionCase& c, const BenchOptions& options, std::vector<BenchRow>* pRows,
+                 std::vector<BenchRow>* pScanRows)
+{
+    SkinBitmap bitmap;
+    bitmap.Attach(MakeTestBitmap(c.pixels, c.nBitCount));
+    const HBITMAP hBitmap = static_cast<HBITMAP>(bitmap.GetSafeHandle());
+
+    // What CreateRegion hands to ExtCreateRegion, made once for the baseline.
+    RegionData prepared;
+    bitmap.CollectRegionRects(BENCH_KEY, &prepared);
+
+    // The fetch as CreateRegion makes it, for the scan and the baseline.
+    BITMAP bm = {};
+    GetObjectA(hBitmap, sizeof bm, &bm);
+    Format queried = {};
+    queried.header.biSize = sizeof(BITMAPINFOHEADER);
+    HDC hIC = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    GetDIBits(hIC, hBitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(&queried), DIB_RGB_COLORS);
+    const size_t cbBits = DibStride(queried.header.biWidth, queried.header.biBitCount) * bm.bmHeight;
+    std::vector<BYTE> bits(cbBits + 4);
+    Format fetched = queried;
+    GetDIBits(hIC, hBitmap, 0, bm.bmHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&fetched), DIB_RGB_COLORS);
+    if (queried.header.biBitCount != c.nBitCount)
+        fprintf(stderr, "bench: %s came out as %d bpp\n", c.pszName, queried.header.biBitCount);
+
+    auto measured = [&] {
+        HRGN hRgn = bitmap.CreateRegion(BENCH_KEY);
+        DeleteObject(hRgn);
+    };
+    auto baseline = [&] {
+        BITMAP b;
+        GetObjectA(hBitmap, sizeof b, &b);
+        Format f;
+        memset(&f, 0, sizeof f);
+        f.header.biSize = sizeof(BITMAPINFOHEADER);
+        HDC hDC = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        GetDIBits(hDC, hBitmap, 0, b.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
+        GetDIBits(hDC, hBitmap, 0, f.header.biHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&f),
+                  DIB_RGB_COLORS);
+        DeleteDC(hDC);
+        HRGN hRgn = ExtCreateRegion(nullptr, prepared.GetSize(), prepared.GetData());
+        DeleteObject(hRgn);
+    };
+    const bool bBig = c.pixels.nHeight > 100;
+    const PairTiming region = TimePair(measured, baseline, PlanFor(options, bBig ? 9 : 15, bBig ? 300000 : 20000));
+    pRows->push_back(RatioRow(std::string("CreateRegion, ") + c.pszName,
+                              SizeText(c.pixels, c.nBitCount, prepared.GetCount()),
+                              region.dMeasuredUs, region.dBaselineUs, 1.25));
+
+    // The scan alone: the rectangle list from the fetched rows, against one fetch.
+    RegionData scanned;
+    auto scan = [&] {
+        BuildRegionData(reinterpret_cast<const BITMAPINFO*>(&fetched), bits.data(), cbBits, BENCH_KEY, &scanned);
+    };
+    std::vector<BYTE> fetchBits(cbBits + 4);
+    auto fetch = [&] {
+        Format f = queried;
+        GetDIBits(hIC, hBitmap, 0, bm.bmHeight, fetchBits.data(), reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
+    };
+    const PairTiming scanTiming = TimePair(scan, fetch, PlanFor(options, 15, bBig ? 100000 : 20000));
+    pScanRows->push_back(RatioRow(std::string("pixel scan alone, ") + c.pszName,
+                                  SizeText(c.pixels, c.nBitCount, scanned.GetCount()),
+                                  scanTiming.dMeasuredUs, scanTiming.dBaselineUs, 1.0));
+    DeleteDC(hIC);
+}
+
+std::vector<BenchRow> RunRegion(const BenchOptions& options)
+{
+    const Pixels face = FacePixels();
+    const Pixels image = RunsPixels(IMAGE_WIDTH, IMAGE_HEIGHT, IMAGE_RUNS);
+    const RegionCase cases[] = {
+        {"button face", face, 24},
+        {"button face", face, 32},
+        {"image, many runs", image, 24},
+        {"image, many runs", image, 32},
+    };
+    std::vector<BenchRow> rows, scanRows;
+    for (const RegionCase& c : cases)
+        MeasureCase(c, options, &rows, &scanRows);
+    rows.insert(rows.end(), scanRows.begin(), scanRows.end());
+    return rows;
+}
+
+const BenchGroupRegistrar registrar(10, "region", RunRegion);
+
+}  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The benchmark command: sets up the host, builds, and runs the benchmarks under
+# Wine on a virtual display with a pristine private prefix; prints one table.
+# Usage: tools/bench.sh [--quick] [--only=NAME] [--starts=N]
+#        (BUILD_DIR overrides the build folder)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+mkdir -p "$build"
+
+bash "$root/tools/setup-host.sh"
+cmake -S "$root" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(velmora_bench min_dialog)
+[ -f "$root/app/main.cpp" ] && targets+=(Velmora)
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+
+source "$root/tools/wine-env.sh" "$build"
+source "$root/tools/with-display.sh"
+trap velmora_stop_display EXIT
+velmora_start_display "$build"
+"$root/tools/make-prefix.sh" "$build"
+
+# Velmora starts from a stick folder with a full tool table, as shipped.
+stick="$build/bench-stick"
+rm -rf "$stick"
+mkdir -p "$stick/驱动和软件"
+args=()
+if [ -f "$build/Velmora.exe" ]; then
+    cp "$build/Velmora.exe" "$stick/"
+    for n in 1 2 3 4 5 6 7 8; do
+        printf '[Tools_%d]\r\nDescription=工具 %d\r\nDefaultPath=Program Files\\Kestrin\\tool%d.exe\r\nPath=驱动和软件\\tool%d\\tool%d.exe\r\n' \
+               "$n" "$n" "$n" "$n" "$n"
+    done | iconv -f UTF-8 -t GBK >"$stick/驱动和软件/setup.ini"
+    args+=("--velmora=$(winepath -w "$stick/Velmora.exe" 2>/dev/null)")
+fi
+args+=("--min-dialog=$(winepath -w "$build/bench/min_dialog.exe" 2>/dev/null)")
+
+wine "$build/bench/velmora_bench.exe" "${args[@]}" "$@"
