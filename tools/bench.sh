@@ -6,15 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-mkdir -p "$build"
-
-bash "$root/tools/setup-host.sh"
-cmake -S "$root" -B "$build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+source "$root/tools/build.sh"
 targets=(velmora_bench min_dialog)
 [ -f "$root/app/main.cpp" ] && targets+=(Velmora)
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+velmora_build "${targets[@]}" >/dev/null
 
 source "$root/tools/wine-env.sh" "$build"
 source "$root/tools/with-display.sh"

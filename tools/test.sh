@@ -5,13 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-mkdir -p "$build"
-
-bash "$root/tools/setup-host.sh"
-cmake -S "$root" -B "$build" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)"
+source "$root/tools/build.sh"
+velmora_build
 
 source "$root/tools/wine-env.sh" "$build"
 source "$root/tools/with-display.sh"

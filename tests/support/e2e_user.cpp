@@ -1,6 +1,8 @@
 // A user at the virtual display (see e2e_user.h).
 #include "tests/support/e2e_user.h"
 
+#include <tlhelp32.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -298,6 +300,21 @@ std::vector<HWND> VisibleTopWindows()
     std::vector<HWND> windows;
     ::EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&windows));
     return windows;
+}
+
+std::vector<DWORD> ChildProcesses(DWORD pid)
+{
+    std::vector<DWORD> children;
+    HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return children;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = ::Process32First(hSnapshot, &entry); bMore; bMore = ::Process32Next(hSnapshot, &entry))
+        if (entry.th32ParentProcessID == pid && entry.th32ProcessID != pid)
+            children.push_back(entry.th32ProcessID);
+    ::CloseHandle(hSnapshot);
+    return children;
 }
 
 DialogSeen DescribeDialog(HWND hWnd)

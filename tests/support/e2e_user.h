@@ -3,6 +3,7 @@
 //   e2e::Image, CaptureScreen, LoadBitmapImage   pixels of the screen and of bitmaps
 //   e2e::MoveTo, ButtonDown, ButtonUp, Click, PressKeys   pointer and keys (SendInput)
 //   e2e::FindTopWindow, WaitFor, VisibleTopWindows        windows by title and process
+//   e2e::ChildProcesses                                   what a process has started
 //   e2e::MessageBoxSeen, WaitForDialog                    message boxes and their texts
 //   e2e::RunUnix                                          a host program, for what Win32 cannot see
 // Pointer and keys go through SendInput, so the windows get the same
@@ -61,6 +62,8 @@ HWND FindTopWindow(DWORD pid, const std::string& title, const char* pszClass = n
 HWND WaitForTopWindow(DWORD pid, const std::string& title, DWORD timeoutMs,
                       const char* pszClass = nullptr);
 std::vector<HWND> VisibleTopWindows();
+// Ids of the running processes whose parent is pid.
+std::vector<DWORD> ChildProcesses(DWORD pid);
 std::string WindowText(HWND hWnd);
 
 // A dialog-class window as the user sees it.

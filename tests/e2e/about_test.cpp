@@ -1,0 +1,112 @@
+// The About box of the real launcher, opened from its system menu with the
+// keyboard: its texts, its modality, and every way of closing it back to an
+// unchanged launcher.
+#include "tests/e2e/e2e_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+namespace e2e {
+namespace {
+
+const char kAboutTitle[] = "关于 Kestrin移动存储安全程序";
+
+enum class Closing { OkButton, Escape, CloseBox };
+
+class AboutBox : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MoveTo(Elsewhere());
+        m_launcher.reset(new Launcher(m_stick.Exe()));
+        ASSERT_NE(m_launcher->Window(), nullptr);
+    }
+    void TearDown() override { m_launcher.reset(); }
+
+    // Alt+Space opens the system menu; Up from its first item wraps to the
+    // last one, the About entry; Enter chooses it.
+    DialogSeen Open()
+    {
+        m_launcher->Activate();
+        PressKeys({ VK_MENU, VK_SPACE });
+        bool bMenu = WaitFor([] {
+            for (HWND hWnd : VisibleTopWindows()) {
+                char szClass[16] = {};
+                ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+                if (strcmp(szClass, "#32768") == 0)
+                    return true;
+            }
+            return false;
+        }, 3000);
+        if (!bMenu)
+            return DialogSeen();
+        PressKeys({ VK_UP });
+        PressKeys({ VK_RETURN });
+        return WaitForDialog(m_launcher->Pid(), kAboutTitle, 5000);
+    }
+
+    Stick m_stick;
+    std::unique_ptr<Launcher> m_launcher;
+};
+
+TEST_F(AboutBox, ShowsTheSameTextsEachTimeAndEveryWayOfClosingReturnsToTheLauncher)
+{
+    const Launcher& l = *m_launcher;
+    std::vector<std::string> firstTexts;
+    for (Closing closing : { Closing::OkButton, Closing::Escape, Closing::CloseBox }) {
+        SCOPED_TRACE(static_cast<int>(closing));
+        DialogSeen about = Open();
+        ASSERT_NE(about.hWnd, nullptr) << "no About box";
+        EXPECT_EQ(about.hOwner, l.Window());
+        EXPECT_FALSE(::IsWindowEnabled(l.Window())) << "the box is modal";
+        EXPECT_EQ(about.visibleButtons, std::vector<int>{ IDOK });
+        EXPECT_EQ(WindowText(::GetDlgItem(about.hWnd, IDOK)), "确定");
+        // The icon, then product line, rights line, version and credits line.
+        EXPECT_EQ(about.nIcons, 1);
+        ASSERT_EQ(about.statics.size(), 4u);
+        EXPECT_EQ(about.statics[0], "Kestrin 移动存储安全程序");
+        EXPECT_FALSE(about.statics[1].empty()) << "rights line";
+        EXPECT_EQ(about.statics[2], "程序版本：1.1.0.906");
+        EXPECT_FALSE(about.statics[3].empty()) << "credits line";
+        if (firstTexts.empty())
+            firstTexts = about.statics;
+        EXPECT_EQ(about.statics, firstTexts) << "a later opening shows the same";
+
+        switch (closing) {
+        case Closing::OkButton:
+            ASSERT_TRUE(AnswerDialog(about, IDOK));
+            break;
+        case Closing::Escape:
+            ::SetForegroundWindow(about.hWnd);
+            PressKeys({ VK_ESCAPE });
+            break;
+        case Closing::CloseBox: {
+            RECT rc = WindowRect(about.hWnd);
+            POINT pt = {};
+            bool bFound = false;
+            for (int y = rc.top + 4; y < rc.top + 40 && !bFound; y += 2)
+                for (int x = rc.right - 3; x > rc.right - 60 && !bFound; x -= 2) {
+                    DWORD_PTR hit = 0;
+                    if (::SendMessageTimeoutA(about.hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y),
+                                              SMTO_ABORTIFHUNG, 2000, &hit) && hit == HTCLOSE) {
+                        pt = { x - 2, y + 2 };
+                        bFound = true;
+                    }
+                }
+            ASSERT_TRUE(bFound) << "no close box";
+            Click(pt);
+            break;
+        }
+        }
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(about.hWnd); }, 5000)) << "the box stays";
+        EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(l.Window()) != FALSE; }, 2000));
+        EXPECT_TRUE(l.Running());
+        EXPECT_TRUE(::IsWindowVisible(l.Window()));
+        EXPECT_EQ(FindTopWindow(l.Pid(), kAskQuitCaption), nullptr) << "closing the box asked to quit";
+    }
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,211 @@
+// The pointer over the buttons of the real launcher. The buttons take their
+// hand cursor from cursor 106 of the Windows help program; Wine's own help
+// program has none, so there they show the arrow. The cursor of another
+// process cannot be read through Win32 under Wine, so the test reads the
+// image the X server shows.
+#include "tests/e2e/e2e_launcher.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace e2e {
+namespace {
+
+struct CursorImage
+{
+    int w = 0, h = 0, xhot = 0, yhot = 0;
+    std::vector<DWORD> argb;
+    bool operator==(const CursorImage& o) const
+    {
+        return w == o.w && h == o.h && xhot == o.xhot && yhot == o.yhot && argb == o.argb;
+    }
+    bool operator!=(const CursorImage& o) const { return !(*this == o); }
+};
+
+::std::ostream& operator<<(::std::ostream& os, const CursorImage& c)
+{
+    return os << c.w << "x" << c.h << " hot " << c.xhot << "," << c.yhot;
+}
+
+// The pointer image the display shows now.
+CursorImage ShownCursor()
+{
+    CursorImage img;
+    std::string out = std::string(E2E_BUILD_DIR) + "/e2e-cursor.txt";
+    std::string text = RunUnix("/usr/bin/python3", std::string(E2E_X_CURSOR_SCRIPT) + " " + out, out, 10000);
+    const char* p = text.c_str();
+    char* end = nullptr;
+    long v[4];
+    for (long& n : v) {
+        n = strtol(p, &end, 10);
+        if (end == p)
+            return CursorImage();
+        p = end;
+    }
+    img.w = v[0], img.h = v[1], img.xhot = v[2], img.yhot = v[3];
+    for (long i = 0; i < v[0] * v[1]; ++i) {
+        unsigned long px = strtoul(p, &end, 16);
+        if (end == p)
+            return CursorImage();
+        img.argb.push_back(px);
+        p = end;
+    }
+    return img;
+}
+
+// The image of the fixture's cursor 106, from its own file: a monochrome
+// cursor whose AND mask gives transparency and XOR bits black or white.
+CursorImage FixtureCursor()
+{
+    CursorImage img;
+    HCURSOR hCursor = static_cast<HCURSOR>(::LoadImageA(nullptr, NativePath(E2E_HAND_CURSOR).c_str(),
+                                                        IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    ICONINFO info = {};
+    if (!hCursor || !::GetIconInfo(hCursor, &info))
+        return img;
+    BITMAP bm = {};
+    ::GetObjectA(info.hbmMask, sizeof(bm), &bm);
+    int w = bm.bmWidth, h = bm.bmHeight / 2;  // AND mask above XOR bits
+    struct { BITMAPINFOHEADER hdr; RGBQUAD colours[2]; } bi = {};
+    bi.hdr.biSize = sizeof(bi.hdr);
+    bi.hdr.biWidth = w;
+    bi.hdr.biHeight = -2 * h;
+    bi.hdr.biPlanes = 1;
+    bi.hdr.biBitCount = 32;
+    std::vector<DWORD> px(static_cast<size_t>(w) * 2 * h);
+    HDC hDC = ::GetDC(nullptr);
+    int nRows = ::GetDIBits(hDC, info.hbmMask, 0, 2 * h, px.data(), reinterpret_cast<BITMAPINFO*>(&bi),
+                            DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hDC);
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    ::DestroyCursor(hCursor);
+    if (nRows != 2 * h)
+        return img;
+    img.w = w;
+    img.h = h;
+    img.xhot = static_cast<int>(info.xHotspot);
+    img.yhot = static_cast<int>(info.yHotspot);
+    for (int i = 0; i < w * h; ++i) {
+        bool bTransparent = (px[i] & 0xFFFFFF) != 0;
+        bool bWhite = (px[static_cast<size_t>(w) * h + i] & 0xFFFFFF) != 0;
+        img.argb.push_back(bTransparent ? 0x00000000 : bWhite ? 0xFFFFFFFF : 0xFF000000);
+    }
+    return img;
+}
+
+// Puts the fixture module in place of the Windows help program and has Wine
+// load that file for the launcher instead of its built-in copy; puts
+// everything back afterwards. Wine takes WINEDLLOVERRIDES from its own host
+// environment, not from the environment a Windows parent passes, so the
+// override is the launcher's own entry in the registry.
+class HelpProgramWithCursor
+{
+public:
+    HelpProgramWithCursor()
+    {
+        char szWindows[MAX_PATH] = {};
+        ::GetWindowsDirectoryA(szWindows, MAX_PATH);
+        m_strTarget = std::string(szWindows) + "\\winhlp32.exe";
+        m_strBackup = m_strTarget + ".e2e-original";
+        m_bMoved = ::MoveFileExA(m_strTarget.c_str(), m_strBackup.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+        m_bInstalled = ::CopyFileA(NativePath(E2E_HAND_MODULE).c_str(), m_strTarget.c_str(), FALSE) != 0;
+        m_bOverride = ::RegCreateKeyExA(HKEY_CURRENT_USER, kOverrideKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                        nullptr, &m_hKey, nullptr) == ERROR_SUCCESS &&
+                      ::RegSetValueExA(m_hKey, "winhlp32.exe", 0, REG_SZ,
+                                       reinterpret_cast<const BYTE*>("native"), 7) == ERROR_SUCCESS;
+    }
+    ~HelpProgramWithCursor()
+    {
+        if (m_hKey) {
+            ::RegCloseKey(m_hKey);
+            ::RegDeleteKeyA(HKEY_CURRENT_USER, kOverrideKey);
+            ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Velmora.exe");
+        }
+        ::DeleteFileA(m_strTarget.c_str());
+        if (m_bMoved)
+            ::MoveFileExA(m_strBackup.c_str(), m_strTarget.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    bool Installed() const { return m_bMoved && m_bInstalled && m_bOverride; }
+
+private:
+    static constexpr const char* kOverrideKey = "Software\\Wine\\AppDefaults\\Velmora.exe\\DllOverrides";
+    std::string m_strTarget;
+    std::string m_strBackup;
+    bool m_bMoved = false;
+    bool m_bInstalled = false;
+    bool m_bOverride = false;
+    HKEY m_hKey = nullptr;
+};
+
+class ButtonCursor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_tool = m_stick.PlaceTool("Marker.exe", E2E_MARKER_EXE);
+        ASSERT_FALSE(m_tool.empty());
+        ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nPath=Marker.exe\r\n[Tools_8]\r\nPath=Marker.exe\r\n"));
+        m_fixture = FixtureCursor();
+        ASSERT_EQ(m_fixture.w, 32) << "the fixture cursor loads";
+        MoveTo(Elsewhere());
+    }
+
+    // The cursor over the background and over the top and bottom buttons,
+    // then a click on each of those two buttons.
+    void Look(const Launcher& l, CursorImage& overBackground, CursorImage overButton[2])
+    {
+        MoveTo(l.ClientPoint(450, 300));
+        ::Sleep(200);
+        overBackground = ShownCursor();
+        const int buttons[2] = { 0, 7 };
+        for (int i = 0; i < 2; ++i) {
+            MoveTo(l.ButtonCentre(buttons[i]));
+            // The cursor is set as the pointer arrives; wait for a change
+            // from the background's, or for a while if none comes.
+            WaitFor([&] { return (overButton[i] = ShownCursor()) != overBackground; }, 1000);
+            Click(l.ButtonCentre(buttons[i]));
+        }
+        std::vector<ToolRun> runs = WaitForToolRuns(m_tool, 2, 10000);
+        EXPECT_EQ(runs.size(), 2u) << "the buttons start their tools";
+        EXPECT_EQ(FindTopWindow(l.Pid(), kNotFoundCaption), nullptr);
+        MoveTo(Elsewhere());
+    }
+
+    Stick m_stick;
+    std::string m_tool;
+    CursorImage m_fixture;
+};
+
+TEST_F(ButtonCursor, WithWinesOwnHelpProgramTheButtonsShowTheArrowAndWork)
+{
+    Launcher l(m_stick.Exe());
+    ASSERT_NE(l.Window(), nullptr);
+    CursorImage bg, button[2];
+    Look(l, bg, button);
+    ASSERT_GT(bg.w, 0) << "the display shows a cursor image";
+    EXPECT_NE(bg, m_fixture);
+    EXPECT_EQ(button[0], bg) << "top button: the arrow of the background";
+    EXPECT_EQ(button[1], bg) << "bottom button: the arrow of the background";
+}
+
+TEST_F(ButtonCursor, WithAHelpProgramThatHasCursor106TheButtonsShowThatCursor)
+{
+    HelpProgramWithCursor help;
+    ASSERT_TRUE(help.Installed());
+    CursorImage bg, button[2];
+    {
+        Launcher l(m_stick.Exe());
+        ASSERT_NE(l.Window(), nullptr);
+        Look(l, bg, button);
+    }
+    EXPECT_NE(bg, m_fixture) << "the background keeps the arrow";
+    EXPECT_EQ(button[0], m_fixture) << "top button";
+    EXPECT_EQ(button[1], m_fixture) << "bottom button";
+}
+
+} // namespace
+} // namespace e2e

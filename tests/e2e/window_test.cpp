@@ -1,0 +1,190 @@
+// The launcher window as the user sees it: its place and size, the button
+// column, the background image and the frames the buttons show as the
+// pointer moves over them, presses and leaves.
+#include "tests/e2e/e2e_launcher.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+class LauncherWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_art.Loaded());
+        // Every button starts a marker, so that a click harms nothing.
+        std::string ini;
+        for (int k = 0; k < kButtonCount; ++k) {
+            m_tools[k] = m_stick.PlaceTool("tools\\" + std::to_string(k + 1) + "\\Marker.exe",
+                                           E2E_MARKER_EXE);
+            ASSERT_FALSE(m_tools[k].empty());
+            ini += "[Tools_" + std::to_string(k + 1) + "]\r\nPath=tools\\" +
+                   std::to_string(k + 1) + "\\Marker.exe\r\n";
+        }
+        ASSERT_TRUE(m_stick.WriteSetup(ini));
+        MoveTo(Elsewhere());
+        m_launcher.reset(new Launcher(m_stick.Exe()));
+        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
+    }
+    void TearDown() override { m_launcher.reset(); }
+
+    Stick m_stick;
+    Artwork m_art;
+    std::string m_tools[kButtonCount];
+    std::unique_ptr<Launcher> m_launcher;
+};
+
+TEST_F(LauncherWindow, IsCentredEightHundredBySixHundredWithTheButtonColumnAtItsLeftEdge)
+{
+    const Launcher& l = *m_launcher;
+    ASSERT_EQ(FindTopWindow(0, kTitle), l.Window()) << "FindWindow by the GBK title";
+    RECT rc = WindowRect(l.Window());
+    EXPECT_EQ(rc.right - rc.left, 800);
+    EXPECT_EQ(rc.bottom - rc.top, 600);
+    RECT work = {};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_NEAR(rc.left - work.left, work.right - rc.right, 1);
+    EXPECT_NEAR(rc.top - work.top, work.bottom - rc.bottom, 1);
+
+    POINT origin = ClientOrigin(l.Window());
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        HWND hButton = l.Item(kFirstButton + k);
+        ASSERT_NE(hButton, nullptr);
+        EXPECT_TRUE(::IsWindowVisible(hButton));
+        RECT rcButton = WindowRect(hButton);
+        EXPECT_EQ(rcButton.left - origin.x, 0);
+        EXPECT_EQ(rcButton.top - origin.y, ButtonTop(k));
+        EXPECT_EQ(rcButton.right - rcButton.left, kButtonWidth);
+        EXPECT_EQ(rcButton.bottom - rcButton.top, kButtonHeight);
+    }
+    for (int nID : { IDOK, IDCANCEL, 1008 }) {
+        SCOPED_TRACE(nID);
+        ASSERT_NE(l.Item(nID), nullptr) << "the template control exists";
+        EXPECT_FALSE(::IsWindowVisible(l.Item(nID)));
+    }
+}
+
+TEST_F(LauncherWindow, ShowsTheBackgroundImageAndFrameZeroOfEveryButton)
+{
+    // The pictures the check relies on differ where it matters: hover and
+    // pressed frames from the normal one, the normal one from the image
+    // behind the button.
+    for (int k = 0; k < kButtonCount; ++k) {
+        const Image& strip = m_art.Strip(k);
+        for (int f : { 1, 2 })
+            ASSERT_NE(CountDifferences(strip, 0, 0, strip, kButtonWidth * f, 0, kButtonWidth, kButtonHeight), 0);
+        ASSERT_NE(CountDifferences(strip, 0, 0, m_art.Background(), 0, ButtonTop(k), kButtonWidth,
+                                   kButtonHeight), 0);
+    }
+
+    Image shot;
+    int nFaceWrong = 0;
+    WaitFor([&] {
+        shot = m_launcher->CaptureClient();
+        nFaceWrong = 0;
+        for (int k = 0; k < kButtonCount; ++k)
+            nFaceWrong += m_art.FaceDifferences(shot, k, 0) != 0;
+        return nFaceWrong == 0;
+    }, 3000);
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_EQ(m_art.FaceDifferences(shot, k, 0), 0)
+            << "button " << kFirstButton + k << " shows frame " << m_art.ShownFrame(shot, k);
+
+    // The background everywhere the image reaches, but in the button column.
+    const Image& bg = m_art.Background();
+    int w = std::min(shot.w, bg.w), h = std::min(shot.h, bg.h);
+    ASSERT_GT(w, 700);
+    ASSERT_GT(h, 500);
+    POINT first = {};
+    int nRight = CountDifferences(shot, kButtonWidth, 0, bg, kButtonWidth, 0, w - kButtonWidth, h,
+                                  &first);
+    EXPECT_EQ(nRight, 0) << "first wrong pixel at " << first.x << ", " << first.y;
+    int nAbove = CountDifferences(shot, 0, 0, bg, 0, 0, kButtonWidth, ButtonTop(0), &first);
+    EXPECT_EQ(nAbove, 0) << "first wrong pixel at " << first.x << ", " << first.y;
+    int nBelow = CountDifferences(shot, 0, ButtonTop(8), bg, 0, ButtonTop(8), kButtonWidth,
+                                  h - ButtonTop(8), &first);
+    EXPECT_EQ(nBelow, 0) << "first wrong pixel at " << first.x << ", " << first.y;
+
+    // The picture for the README: the whole window as the screen shows it.
+    Image window = CaptureScreen(WindowRect(m_launcher->Window()));
+    std::string bmp = std::string(E2E_BUILD_DIR) + "/launcher-screenshot.bmp";
+    std::string png = std::string(E2E_BUILD_DIR) + "/launcher-screenshot.png";
+    ASSERT_TRUE(SaveBmp(window, NativePath(bmp.c_str())));
+    std::string done = RunUnix("/bin/sh",
+                               "-c \"convert '" + bmp + "' '" + png + "' && echo ok > '" + png + ".done'\"",
+                               png + ".done", 15000);
+    ::DeleteFileA(NativePath((png + ".done").c_str()).c_str());
+    EXPECT_EQ(done, "ok\n") << "converting the screenshot to PNG";
+}
+
+// Pointer over, press, drag away, release away, click, move on, leave.
+struct WalkCase
+{
+    int k;          // the button walked over
+    int neighbour;  // the button the pointer moves on to
+};
+
+class ButtonWalk : public LauncherWindow, public ::testing::WithParamInterface<WalkCase>
+{
+};
+
+TEST_P(ButtonWalk, FramesFollowThePointerAndTheFocusAndOnlyAClickStartsTheTool)
+{
+    const int k = GetParam().k, n = GetParam().neighbour;
+    const Launcher& l = *m_launcher;
+    ASSERT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "idle";
+
+    MoveTo(l.ButtonCentre(k));
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 1), 1) << "pointer over it";
+    Image shot = l.CaptureClient();
+    for (int other = 0; other < kButtonCount; ++other) {
+        if (other != k) {
+            EXPECT_EQ(m_art.ShownFrame(shot, other), 0) << "button " << kFirstButton + other;
+        }
+    }
+
+    ButtonDown();
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 2), 2) << "pressed";
+    // Dragged off the button while held: no longer pressed, not hovered,
+    // focused: frame 3, the picture of frame 0.
+    POINT beside = l.ClientPoint(kButtonWidth + 100, ButtonTop(k) + 15);
+    MoveTo(beside);
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "dragged away";
+    ButtonUp();
+    ::Sleep(300);
+    EXPECT_EQ(m_art.ShownFrame(l.CaptureClient(), k), 0) << "released away";
+    EXPECT_EQ(l.Focus(), l.Item(kFirstButton + k)) << "the press gave it the focus";
+
+    // A second press within the double-click time would be a double click,
+    // which an owner-drawn button reports instead of pressing.
+    ::Sleep(::GetDoubleClickTime() + 100);
+    MoveTo(l.ButtonCentre(k));
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 1), 1) << "back over it";
+    ButtonDown();
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 2), 2) << "pressed again";
+    ButtonUp();
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 1), 1) << "released over it";
+    std::vector<ToolRun> runs = WaitForToolRuns(m_tools[k], 1, 10000);
+    EXPECT_EQ(runs.size(), 1u) << "the click, and only the click, started tool " << k + 1;
+
+    MoveTo(l.ButtonCentre(n));
+    EXPECT_EQ(WaitForFrame(l, m_art, n, 1), 1) << "the neighbour under the pointer";
+    EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "left for the neighbour";
+
+    MoveTo(Elsewhere());
+    EXPECT_EQ(WaitForFrame(l, m_art, n, 0), 0) << "the neighbour after the pointer left";
+    EXPECT_EQ(m_art.ShownFrame(l.CaptureClient(), k), 0) << "focused, pointer gone: frame 3";
+    EXPECT_EQ(l.Focus(), l.Item(kFirstButton + k));
+    ::Sleep(300);
+    for (int other = 0; other < kButtonCount; ++other)
+        EXPECT_TRUE(ToolRuns(m_tools[other]).size() == (other == k ? 1u : 0u)) << "tool " << other + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(TopAndBottom, ButtonWalk,
+                         ::testing::Values(WalkCase{ 0, 1 }, WalkCase{ 7, 6 }));
+
+} // namespace
+} // namespace e2e
