@@ -2,6 +2,7 @@
 #include "app/launcher_app.h"
 
 #include "launcher/launcher_dialog.h"
+#include "launcher/program_folders.h"
 
 #include <string.h>
 
@@ -23,6 +24,10 @@ const AppCommandMap LauncherApp::s_commandMap = {
 const AppCommandMap* LauncherApp::GetCommandMap() const { return &s_commandMap; }
 
 LauncherApp::LauncherApp() = default;
+
+// The launcher window reads the two folders of the one application object.
+const CString& ProgramDir() { return theApp.m_strProgramDir; }
+const CString& SystemDrive() { return theApp.m_strSystemDrive; }
 
 CString LauncherApp::ProgramDirFromModulePath(LPCSTR pszModulePath)
 {

@@ -1,9 +1,13 @@
-// LauncherDialog: construction, the tool table and the launch procedure.
+// LauncherDialog: the window (construction, initialisation, painting, the
+// system menu, closing), the tool table and the launch procedure.
 #include "launcher/launcher_dialog.h"
 
-#include "app/launcher_app.h"
 #include "framework/afx_resource.h"
 #include "framework/c_file_find.h"
+#include "framework/c_menu.h"
+#include "framework/c_rect.h"
+#include "launcher/about_dialog.h"
+#include "launcher/program_folders.h"
 #include "res/resource.h"
 
 #include <string.h>
@@ -14,6 +18,18 @@ namespace {
 const char kSetupFile[] = "\\驱动和软件\\setup.ini";
 // Each value is read into a buffer of this size: at most 1023 bytes arrive.
 const int kValueBufferSize = 1024;
+
+// The window's outer size, whatever the template's dialog units amount to.
+const int kWindowWidth = 800;
+const int kWindowHeight = 600;
+// The button column: flush with the left edge, from 91 pixels down, no gaps.
+const int kFirstButtonTop = 91;
+const int kButtonWidth = 153;
+const int kButtonHeight = 30;
+
+// The pointing hand lives in the Windows help program's resources.
+const char kHandCursorModule[] = "\\winhlp32.exe";
+const WORD kHandCursorId = 106;
 
 // The folder of a candidate file: everything before its last backslash. A
 // file in a drive's root gets the root itself (E:\), since a bare E: would
@@ -41,9 +57,46 @@ void OpenTool(const CString& strFile)
     ::ShellExecuteA(nullptr, "Open", strFile, nullptr, strDir, SW_SHOWNORMAL);
 }
 
+// A string resource of the program, empty when there is none.
+CString LoadResourceString(UINT nID)
+{
+    char szText[256] = {};
+    ::LoadStringA(AfxGetResourceHandle(), nID, szText, sizeof(szText));
+    return CString(szText);
+}
+
+// The hand cursor, or null when the help program or its cursor is not
+// there. A cursor loaded from a module's resources is shared by the system:
+// it stays usable once the module is released, and the DestroyCursor of
+// the last button that holds it destroys nothing.
+HCURSOR LoadHandCursor()
+{
+    // One byte more than the call may fill, so that a result cut at
+    // MAX_PATH is still terminated.
+    char szWindowsDir[MAX_PATH + 1];
+    memset(szWindowsDir, 0, sizeof(szWindowsDir));
+    UINT nLength = ::GetWindowsDirectoryA(szWindowsDir, MAX_PATH);
+    // Without the Windows directory the name would be looked up in the root
+    // of the current drive, which may be anyone's file.
+    if (nLength == 0 || nLength >= MAX_PATH)
+        return nullptr;
+
+    CString strModule = CString(szWindowsDir) + kHandCursorModule;
+    HMODULE hModule = ::LoadLibraryA(strModule);
+    if (!hModule)
+        return nullptr;
+    HCURSOR hCursor = ::LoadCursorA(hModule, MAKEINTRESOURCEA(kHandCursorId));
+    ::FreeLibrary(hModule);
+    return hCursor;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(LauncherDialog, CDialog)
+    ON_WM_SYSCOMMAND()
+    ON_WM_PAINT()
+    ON_WM_QUERYDRAGICON()
+    ON_WM_ERASEBKGND()
     ON_CONTROL_RANGE(BN_CLICKED, IDC_TOOL1, IDC_TOOL8, OnToolClicked)
 END_MESSAGE_MAP()
 
@@ -77,14 +130,124 @@ BOOL LauncherDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();  // binds the label and the buttons
 
+    // The About entry goes at the end of the system menu.
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu != nullptr) {
+        CString strAboutMenu = LoadResourceString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hAppIcon, TRUE);
+    SetIcon(m_hAppIcon, FALSE);
+
+    // One hand cursor for all eight buttons (null: they keep the arrow).
+    HCURSOR hHandCursor = LoadHandCursor();
+
+    m_bmpBackground.Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_BACKGROUND)));
+
+    // Top to bottom: control 1000 with strip 137 down to control 1007 with strip 130.
+    SkinButton* const pButtons[TOOL_COUNT] = {
+        &m_btnTool1, &m_btnTool2, &m_btnTool3, &m_btnTool4,
+        &m_btnTool5, &m_btnTool6, &m_btnTool7, &m_btnTool8,
+    };
+    for (int k = 0; k < TOOL_COUNT; ++k) {
+        pButtons[k]->MoveWindow(0, kFirstButtonTop + kButtonHeight * k, kButtonWidth, kButtonHeight,
+                                TRUE);
+        pButtons[k]->LoadStrip(IDB_TOOL1 - k);
+        pButtons[k]->SetButtonCursor(hHandCursor);
+    }
+
+    SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_SHOWWINDOW);
+    CenterWindow();
+
     // The tool table is read last, once, and kept for the window's life.
     for (int n = 1; n <= TOOL_COUNT; ++n)
         ReadToolEntry(n, m_strToolPath[n - 1], m_strToolDescription[n - 1],
                       m_strToolDefaultPath[n - 1]);
+    return TRUE;  // the dialog manager sets the focus
+}
+
+void LauncherDialog::OnSysCommand(UINT nID, LPARAM)
+{
+    // The low four bits of a system command are the system's own.
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        AboutDialog dlgAbout;
+        dlgAbout.DoModal();
+        return;
+    }
+    Default();  // move, close and the rest as usual
+}
+
+void LauncherDialog::OnPaint()
+{
+    if (!IsIconic()) {
+        Default();  // the background comes from OnEraseBkgnd
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+
+    // The icon in the middle of the client area.
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    const int x = (rcClient.Width() - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (rcClient.Height() - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hAppIcon);
+}
+
+HCURSOR LauncherDialog::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hAppIcon);
+}
+
+// Composed off-screen and copied in one blit, so the window never shows a
+// half-drawn background.
+BOOL LauncherDialog::OnEraseBkgnd(CDC* pDC)
+{
+    if (m_bmpBackground.GetSafeHandle() == nullptr)
+        return TRUE;  // nothing to show: taken as erased all the same
+    if (pDC == nullptr || pDC->GetSafeHdc() == nullptr)
+        return FALSE;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    if (rcClient.IsRectEmpty())
+        return TRUE;
+
+    CDC dcMem;
+    CBitmap bmpCompose;
+    // Without the off-screen copy the blit would spread whatever the
+    // memory context holds over the window: draw nothing instead.
+    if (!dcMem.CreateCompatibleDC(nullptr) ||
+        !bmpCompose.CreateCompatibleBitmap(pDC, rcClient.Width(), rcClient.Height()))
+        return TRUE;
+    CBitmap* pOldBitmap = dcMem.SelectObject(&bmpCompose);
+    if (pOldBitmap == nullptr)
+        return TRUE;
+
+    BITMAP bm;
+    memset(&bm, 0, sizeof(bm));
+    m_bmpBackground.GetBitmap(&bm);
+    const RECT rcImage = { 0, 0, bm.bmWidth, bm.bmHeight };
+    m_bmpBackground.Draw(&dcMem, 0, 0, &rcImage);
+
+    pDC->BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &dcMem, 0, 0, SRCCOPY);
+
+    dcMem.SelectObject(pOldBitmap);
+    bmpCompose.DeleteObject();
+    dcMem.DeleteDC();
     return TRUE;
 }
 
 void LauncherDialog::OnOK() {}
+
+void LauncherDialog::OnCancel()
+{
+    if (MessageBox("是否退出Kestrin移动存储安全程序？", "提示", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        CDialog::OnCancel();
+}
 
 int LauncherDialog::ToolIndexFromControlId(UINT nID)
 {
@@ -103,7 +266,7 @@ void LauncherDialog::OnToolClicked(UINT nID)
 void LauncherDialog::ReadToolEntry(int nEntry, CString& strPath, CString& strDescription,
                                    CString& strDefaultPath)
 {
-    CString strFile = theApp.m_strProgramDir + kSetupFile;
+    CString strFile = ProgramDir() + kSetupFile;
     CString strSection;
     strSection.Format("Tools_%d", nEntry);
 
@@ -132,7 +295,7 @@ void LauncherDialog::LaunchTool(int nTool)
     // First choice: the path below the system drive's root.
     if (!m_strToolDefaultPath[nTool].IsEmpty()) {
         CString strFile;
-        strFile.Format("%s\\%s", static_cast<LPCSTR>(theApp.m_strSystemDrive),
+        strFile.Format("%s\\%s", static_cast<LPCSTR>(SystemDrive()),
                        static_cast<LPCSTR>(m_strToolDefaultPath[nTool]));
         if (ToolFileExists(finder, strFile)) {
             OpenTool(strFile);
@@ -143,7 +306,7 @@ void LauncherDialog::LaunchTool(int nTool)
 
     // Second choice: the path below the program directory.
     CString strFile;
-    strFile.Format("%s\\%s", static_cast<LPCSTR>(theApp.m_strProgramDir),
+    strFile.Format("%s\\%s", static_cast<LPCSTR>(ProgramDir()),
                    static_cast<LPCSTR>(m_strToolPath[nTool]));
     if (!m_strToolPath[nTool].IsEmpty() && ToolFileExists(finder, strFile))
         OpenTool(strFile);

@@ -1,10 +1,13 @@
 // LauncherDialog: the launcher's main window (dialog template 102).
 //
-// A column of eight image buttons over a background image; each button
-// starts the tool configured for it in setup.ini (the tool table). The
-// table is read once while the window initialises; a click looks for the
-// tool's file under the system drive, then under the program directory,
-// and hands the first one that exists to the shell.
+// An 800 by 600 window, centred on the screen, with a background image and
+// a column of eight image buttons at its left edge; each button starts the
+// tool configured for it in setup.ini (the tool table). The table is read
+// once while the window initialises; a click looks for the tool's file
+// under the system drive, then under the program directory, and hands the
+// first one that exists to the shell. The system menu carries the About
+// entry, every way of closing asks first, Enter and help requests do
+// nothing.
 #pragma once
 
 #include "framework/win32.h"
@@ -47,7 +50,7 @@ public:
     SkinButton m_btnTool3;
     SkinButton m_btnTool2;
     SkinButton m_btnTool1;        // control 1000
-    HICON m_hAppIcon;
+    HICON m_hAppIcon;             // window icon, minimised picture, drag icon
     CString m_strToolPath[TOOL_COUNT];
     CString m_strToolDescription[TOOL_COUNT];  // kept, never shown
     CString m_strToolDefaultPath[TOOL_COUNT];
@@ -55,8 +58,16 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // Enter does nothing.
     void OnOK() override;
+    // Escape, the close box, Alt+F4 and Close: ends the window only when
+    // the user confirms.
+    void OnCancel() override;
 
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    BOOL OnEraseBkgnd(CDC* pDC);
     void OnToolClicked(UINT nID);
 
     DECLARE_MESSAGE_MAP()

@@ -1,0 +1,334 @@
+// The launcher window in-process: what only its own process can see. The
+// background composition read back pixel by pixel from memory contexts,
+// the icons, the tool table read at start, the minimised paint, the masked
+// About command and the help route to the main window.
+#include "app/launcher_app.h"
+#include "launcher/launcher_dialog.h"
+#include "res/resource.h"
+#include "tests/support/fw_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kAboutTitle[] = "关于 Kestrin移动存储安全程序";
+const int kImageWidth = 796;
+const int kImageHeight = 568;
+
+// The launcher with its handlers in reach, and a record of what reaches
+// WinHelp and WM_ICONERASEBKGND.
+class ProbeLauncher : public LauncherDialog
+{
+public:
+    using LauncherDialog::OnEraseBkgnd;
+
+    void WinHelp(DWORD_PTR dwData, UINT nCmd) override
+    {
+        m_helpCalls.push_back(nCmd);
+        LauncherDialog::WinHelp(dwData, nCmd);
+    }
+
+    std::vector<UINT> m_helpCalls;
+    std::vector<HWND> m_iconErase;  // the window of each context given
+
+protected:
+    LRESULT OnIconEraseBkgnd(WPARAM wParam, LPARAM)
+    {
+        m_iconErase.push_back(::WindowFromDC(reinterpret_cast<HDC>(wParam)));
+        return Default();
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ProbeLauncher, LauncherDialog)
+    ON_MESSAGE(WM_ICONERASEBKGND, OnIconEraseBkgnd)
+END_MESSAGE_MAP()
+
+// Runs body on the window's thread once its modal loop is running, then
+// ends the dialog. The window is the main window meanwhile, as in the
+// program, so dialogs it opens are owned by it.
+std::function<void()> g_body;
+ProbeLauncher* g_pDialog = nullptr;
+
+void CALLBACK RunBody(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(nullptr, idEvent);
+    g_body();
+    g_pDialog->EndDialog(IDCANCEL);
+}
+
+INT_PTR RunInside(ProbeLauncher& dlg, std::function<void()> body)
+{
+    CWnd* pSavedMain = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = &dlg;
+    g_body = std::move(body);
+    g_pDialog = &dlg;
+    ::SetTimer(nullptr, 0, 10, &RunBody);
+    INT_PTR nResult = dlg.DoModal();
+    theApp.m_pMainWnd = pSavedMain;
+    g_body = nullptr;
+    g_pDialog = nullptr;
+    return nResult;
+}
+
+// Top-down 32-bit pixels of a bitmap, as 0x00RRGGBB.
+std::vector<DWORD> PixelsOf(HBITMAP hBitmap, int cx, int cy)
+{
+    std::vector<DWORD> pixels(static_cast<size_t>(cx) * cy);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    HDC hScreen = ::GetDC(nullptr);
+    int nRows = ::GetDIBits(hScreen, hBitmap, 0, cy, pixels.data(), &bmi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, hScreen);
+    if (nRows != cy)
+        pixels.clear();
+    return pixels;
+}
+
+// A memory context over a 32-bit top-down section, filled with one colour.
+class Canvas
+{
+public:
+    Canvas(int cx, int cy, DWORD dwFill) : m_cx(cx), m_cy(cy)
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = cx;
+        bmi.bmiHeader.biHeight = -cy;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        m_hDC = ::CreateCompatibleDC(nullptr);
+        m_hBitmap = ::CreateDIBSection(m_hDC, &bmi, DIB_RGB_COLORS,
+                                       reinterpret_cast<void**>(&m_pBits), nullptr, 0);
+        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+        for (int i = 0; i < cx * cy; ++i)
+            m_pBits[i] = dwFill;
+    }
+    ~Canvas()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteObject(m_hBitmap);
+        ::DeleteDC(m_hDC);
+    }
+    bool Ready() const { return m_pBits != nullptr; }
+    DWORD At(int x, int y) const
+    {
+        ::GdiFlush();
+        return m_pBits[y * m_cx + x] & 0xFFFFFF;
+    }
+
+    HDC m_hDC = nullptr;
+    int m_cx, m_cy;
+
+private:
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hOld = nullptr;
+    DWORD* m_pBits = nullptr;
+};
+
+CRect ClientRectOf(HWND hWnd)
+{
+    CRect rc;
+    ::GetClientRect(hWnd, &rc);
+    return rc;
+}
+
+TEST(LauncherBackground, ComposesImageTopLeftCoversOnlyTheClientAreaAndLeaksNothing)
+{
+    HBITMAP hImage = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_BACKGROUND));
+    ASSERT_NE(hImage, nullptr);
+    const std::vector<DWORD> image = PixelsOf(hImage, kImageWidth, kImageHeight);
+    ::DeleteObject(hImage);
+    ASSERT_FALSE(image.empty());
+
+    ProbeLauncher dlg;
+    RunInside(dlg, [&] {
+        // A client area larger than the image on both sides.
+        dlg.SetWindowPos(nullptr, 0, 0, 1000, 760, SWP_NOMOVE | SWP_NOZORDER);
+        const CRect rcClient = ClientRectOf(dlg);
+        ASSERT_GT(rcClient.Width(), kImageWidth);
+        ASSERT_GT(rcClient.Height(), kImageHeight);
+
+        const DWORD kUntouched = 0x123456;
+        Canvas canvas(rcClient.Width() + 40, rcClient.Height() + 30, kUntouched);
+        ASSERT_TRUE(canvas.Ready());
+        EXPECT_TRUE(dlg.OnEraseBkgnd(CDC::FromHandle(canvas.m_hDC)));
+
+        int nWrongImage = 0, nWrongOutside = 0, nWrongUncovered = 0;
+        for (int y = 0; y < canvas.m_cy; ++y) {
+            for (int x = 0; x < canvas.m_cx; ++x) {
+                const DWORD cr = canvas.At(x, y);
+                if (x < kImageWidth && y < kImageHeight)
+                    nWrongImage += cr != (image[y * kImageWidth + x] & 0xFFFFFF);
+                else if (x >= rcClient.Width() || y >= rcClient.Height())
+                    nWrongOutside += cr != kUntouched;
+                else
+                    nWrongUncovered += cr != 0;  // the fresh off-screen bitmap: black
+            }
+        }
+        EXPECT_EQ(nWrongImage, 0) << "pixels of the image not copied unscaled at 0,0";
+        EXPECT_EQ(nWrongOutside, 0) << "pixels beyond the client area touched";
+        EXPECT_EQ(nWrongUncovered, 0) << "client area beyond the image not black";
+
+        // Every DC and bitmap of the composition goes with the call.
+        Canvas small(200, 200, 0);
+        dlg.OnEraseBkgnd(CDC::FromHandle(small.m_hDC));
+        const int nBefore = FwCountGdiObjects();
+        for (int i = 0; i < 20; ++i)
+            dlg.OnEraseBkgnd(CDC::FromHandle(small.m_hDC));
+        EXPECT_EQ(FwCountGdiObjects(), nBefore);
+    });
+}
+
+TEST(LauncherBackground, WithoutTheImageReportsErasedAndDrawsNothing)
+{
+    ProbeLauncher dlg;
+    RunInside(dlg, [&] {
+        ASSERT_TRUE(dlg.m_bmpBackground.DeleteObject());
+        Canvas canvas(300, 200, 0xABCDEF);
+        ASSERT_TRUE(canvas.Ready());
+        EXPECT_TRUE(dlg.OnEraseBkgnd(CDC::FromHandle(canvas.m_hDC)));
+        int nTouched = 0;
+        for (int y = 0; y < canvas.m_cy; ++y)
+            for (int x = 0; x < canvas.m_cx; ++x)
+                nTouched += canvas.At(x, y) != 0xABCDEF;
+        EXPECT_EQ(nTouched, 0);
+    });
+}
+
+TEST(LauncherWindowSetUp, IconsAreTheAppIconAndTheLabelStaysHidden)
+{
+    ProbeLauncher dlg;
+    ASSERT_NE(dlg.m_hAppIcon, nullptr);
+    RunInside(dlg, [&] {
+        EXPECT_EQ(dlg.SendMessage(WM_GETICON, ICON_BIG), reinterpret_cast<LRESULT>(dlg.m_hAppIcon));
+        EXPECT_EQ(dlg.SendMessage(WM_GETICON, ICON_SMALL), reinterpret_cast<LRESULT>(dlg.m_hAppIcon));
+        EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hAppIcon));
+
+        // The markup label's control stays hidden.
+        HWND hLabel = ::GetDlgItem(dlg, IDC_MARKUP);
+        ASSERT_NE(hLabel, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(hLabel));
+    });
+}
+
+// The tool table is read at the end of the initialisation, from the program
+// directory the application derived.
+TEST(LauncherWindowSetUp, ReadsTheToolTableFromTheProgramDirectory)
+{
+    char szTemp[MAX_PATH + 1] = {};
+    ::GetTempPathA(MAX_PATH, szTemp);
+    const std::string dir = std::string(szTemp) + "lw_table";
+    const std::string folder = dir + "\\驱动和软件";
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string ini = folder + "\\setup.ini";
+    ASSERT_TRUE(::WritePrivateProfileStringA("Tools_1", "Path", "a\\one.exe", ini.c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringA("Tools_8", "DefaultPath", "eight.exe", ini.c_str()));
+    ASSERT_TRUE(::WritePrivateProfileStringA("Tools_8", "Description", "八", ini.c_str()));
+
+    CString savedDir = theApp.m_strProgramDir;
+    theApp.m_strProgramDir = dir.c_str();
+    ProbeLauncher dlg;
+    RunInside(dlg, [] {});
+    theApp.m_strProgramDir = savedDir;
+    ::DeleteFileA(ini.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+    ::RemoveDirectoryA(dir.c_str());
+
+    EXPECT_STREQ(dlg.m_strToolPath[0], "a\\one.exe");
+    EXPECT_STREQ(dlg.m_strToolDefaultPath[7], "eight.exe");
+    EXPECT_STREQ(dlg.m_strToolDescription[7], "八");
+    for (int k = 1; k < TOOL_COUNT - 1; ++k) {
+        EXPECT_TRUE(dlg.m_strToolPath[k].IsEmpty()) << k;
+        EXPECT_TRUE(dlg.m_strToolDefaultPath[k].IsEmpty()) << k;
+    }
+}
+
+// What the About box looked like while it was open, then closed with OK.
+HWND g_hAbout = nullptr;
+bool g_bLauncherDisabled = false;
+
+void CALLBACK AnswerAbout(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(nullptr, idEvent);
+    g_hAbout = ::FindWindowA("#32770", kAboutTitle);
+    g_bLauncherDisabled = !::IsWindowEnabled(*g_pDialog);
+    if (g_hAbout)
+        ::SendMessageA(g_hAbout, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(g_hAbout, IDOK)));
+}
+
+// Windows keeps the low four bits of a system command for itself: the
+// About entry's command arrives with any of them set.
+TEST(LauncherSystemCommand, AboutCommandWithLowBitsOpensTheModalAboutBoxEachTime)
+{
+    ProbeLauncher dlg;
+    RunInside(dlg, [&] {
+        for (WPARAM nCommand : { WPARAM(IDM_ABOUTBOX), WPARAM(IDM_ABOUTBOX | 0x3) }) {
+            SCOPED_TRACE(nCommand);
+            g_hAbout = nullptr;
+            g_bLauncherDisabled = false;
+            ::SetTimer(nullptr, 0, 20, &AnswerAbout);
+            // Returns once the box is closed.
+            dlg.SendMessage(WM_SYSCOMMAND, nCommand, 0);
+            EXPECT_NE(g_hAbout, nullptr) << "no About box";
+            EXPECT_TRUE(g_bLauncherDisabled) << "About box not modal to the launcher";
+            EXPECT_FALSE(::IsWindow(g_hAbout));
+            EXPECT_TRUE(::IsWindowEnabled(dlg));
+            EXPECT_TRUE(::IsWindowVisible(dlg));
+        }
+    });
+}
+
+// F1 and the help command reach the main window's WinHelp through the
+// application's command map (the launcher's own WinHelp then does nothing).
+TEST(LauncherHelp, HelpCommandAndF1ReachTheMainWindowsWinHelp)
+{
+    ProbeLauncher dlg;
+    RunInside(dlg, [&] {
+        dlg.SendMessage(WM_COMMAND, ID_HELP, 0);
+        ASSERT_EQ(dlg.m_helpCalls.size(), 1u);
+        EXPECT_EQ(dlg.m_helpCalls[0], static_cast<UINT>(HELP_FINDER));
+
+        HELPINFO info = {};
+        info.cbSize = sizeof(info);
+        info.iContextType = HELPINFO_WINDOW;
+        info.hItemHandle = ::GetDlgItem(dlg, IDC_TOOL1);
+        dlg.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(dlg.m_helpCalls.size(), 2u);
+        EXPECT_TRUE(::IsWindowVisible(dlg));
+    });
+}
+
+// Minimised, the window draws its icon over the icon background it asks
+// for with the paint context; shown normally, it asks for none.
+TEST(LauncherPaint, MinimisedPaintErasesTheIconBackgroundWithThePaintContext)
+{
+    ProbeLauncher dlg;
+    RunInside(dlg, [&] {
+        dlg.SendMessage(WM_PAINT);
+        EXPECT_TRUE(dlg.m_iconErase.empty());
+
+        dlg.ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(dlg.IsIconic());
+        dlg.m_iconErase.clear();
+        dlg.SendMessage(WM_PAINT);
+        ASSERT_EQ(dlg.m_iconErase.size(), 1u);
+        EXPECT_EQ(dlg.m_iconErase[0], dlg.GetSafeHwnd());
+        dlg.ShowWindow(SW_RESTORE);
+    });
+}
+
+} // namespace
