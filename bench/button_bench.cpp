@@ -7,15 +7,8 @@
 #include "gfx/region_builder.h"
 #include "res/resource.h"
 
-#include <string.h>
 
 namespace {
-
-struct Format
-{
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-};
 
 // One paint of a launcher button (frame 0, no caption text, no icon, margins 0)
 // written out as the Win32 calls DrawItem makes; the region's rectangle list
@@ -75,16 +68,7 @@ public:
         ReleaseDC(nullptr, hScreen);
 
         // The region from the face.
-        BITMAP bmFace;
-        GetObjectA(hFace, sizeof bmFace, &bmFace);
-        Format f;
-        memset(&f, 0, sizeof f);
-        f.header.biSize = sizeof(BITMAPINFOHEADER);
-        HDC hIC = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-        GetDIBits(hIC, hFace, 0, bmFace.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
-        GetDIBits(hIC, hFace, 0, f.header.biHeight, m_bits.data(), reinterpret_cast<BITMAPINFO*>(&f),
-                  DIB_RGB_COLORS);
-        DeleteDC(hIC);
+        FetchLikeCreateRegion(hFace, m_bits.data());
         SetWindowRgn(m_hButton, ExtCreateRegion(nullptr, m_rects.GetSize(), m_rects.GetData()), TRUE);
 
         // The face onto the button, clipped to the region.

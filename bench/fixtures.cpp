@@ -1,22 +1,11 @@
 #include "bench/fixtures.h"
 
 #include "res/resource.h"
+#include "tests/support/top_down_dib.h"
 
 #include <string.h>
 
 namespace {
-
-BITMAPINFO TopDown32(int nWidth, int nHeight)
-{
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = nWidth;
-    bi.bmiHeader.biHeight = -nHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return bi;
-}
 
 LRESULT CALLBACK HostProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -43,12 +32,10 @@ Pixels FacePixels()
     if (hStrip) {
         BITMAP bm = {};
         GetObjectA(hStrip, sizeof bm, &bm);
-        std::vector<DWORD> strip(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-        BITMAPINFO bi = TopDown32(bm.bmWidth, bm.bmHeight);
-        HDC hScreen = GetDC(nullptr);
-        bLoaded = bm.bmHeight >= 30 && bm.bmWidth >= 153 &&
-                  GetDIBits(hScreen, hStrip, 0, bm.bmHeight, strip.data(), &bi, DIB_RGB_COLORS) == bm.bmHeight;
-        ReleaseDC(nullptr, hScreen);
+        std::vector<DWORD> strip;
+        if (bm.bmHeight >= 30 && bm.bmWidth >= 153)
+            strip = TopDown32Pixels(hStrip, bm.bmWidth, bm.bmHeight);
+        bLoaded = !strip.empty();
         DeleteObject(hStrip);
         if (bLoaded)
             for (int y = 0; y < 30; ++y)
@@ -92,11 +79,24 @@ HBITMAP MakeTestBitmap(const Pixels& pixels, int nBitCount)
         ? CreateCompatibleBitmap(hScreen, pixels.nWidth, pixels.nHeight)
         : CreateBitmap(pixels.nWidth, pixels.nHeight, 1, nBitCount, nullptr);
     if (hBitmap) {
-        BITMAPINFO bi = TopDown32(pixels.nWidth, pixels.nHeight);
+        BITMAPINFO bi = TopDown32Info(pixels.nWidth, pixels.nHeight);
         SetDIBits(hScreen, hBitmap, 0, pixels.nHeight, pixels.data.data(), &bi, DIB_RGB_COLORS);
     }
     ReleaseDC(nullptr, hScreen);
     return hBitmap;
+}
+
+void FetchLikeCreateRegion(HBITMAP hBitmap, void* pBits)
+{
+    BITMAP bm;
+    GetObjectA(hBitmap, sizeof bm, &bm);
+    DibFormat f;
+    memset(&f, 0, sizeof f);
+    f.header.biSize = sizeof(BITMAPINFOHEADER);
+    HDC hIC = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    GetDIBits(hIC, hBitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
+    GetDIBits(hIC, hBitmap, 0, f.header.biHeight, pBits, reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
+    DeleteDC(hIC);
 }
 
 HFONT DialogFont()

@@ -1,5 +1,6 @@
 // What the benchmarks measure on:
 //   MakeTestBitmap   a device-dependent bitmap of a given format and content
+//   DibFormat, FetchLikeCreateRegion  the pixel fetch a region build makes
 //   FacePixels       the pixels of a button face (frame 0 of a launcher strip)
 //   RunsPixels       an image whose rows hold many runs between key pixels
 //   MixedMarkup      markup text with a tag every 20 bytes or so
@@ -37,6 +38,19 @@ Pixels RunsPixels(int nWidth, int nHeight, int nRuns);
 // A bitmap with these pixels: 32 bits is what the screen makes (a compatible
 // bitmap), 24 bits a DDB of that depth. The caller owns it.
 HBITMAP MakeTestBitmap(const Pixels& pixels, int nBitCount);
+
+// Room for what GetDIBits says of a bitmap's format: the header and the
+// colour table or masks that may follow it.
+struct DibFormat
+{
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[256];
+};
+
+// The fetch that SkinBitmap::CreateRegion makes, written out as its platform
+// calls for the baselines: the format asked of the display (bit count 0),
+// then every row in that format into pBits.
+void FetchLikeCreateRegion(HBITMAP hBitmap, void* pBits);
 
 HFONT DialogFont();
 

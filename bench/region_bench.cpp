@@ -6,7 +6,6 @@
 #include "gfx/skin_bitmap.h"
 
 #include <stdio.h>
-#include <string.h>
 
 namespace {
 
@@ -16,12 +15,6 @@ namespace {
 const int IMAGE_WIDTH = 1024;
 const int IMAGE_HEIGHT = 768;
 const int IMAGE_RUNS = 8;
-
-struct Format
-{
-    BITMAPINFOHEADER header;
-    RGBQUAD colors[256];
-};
 
 struct RegionCase
 {
@@ -52,13 +45,13 @@ void MeasureCase(const RegionCase& c, const BenchOptions& options, std::vector<B
     // The fetch as CreateRegion makes it, for the scan and the baseline.
     BITMAP bm = {};
     GetObjectA(hBitmap, sizeof bm, &bm);
-    Format queried = {};
+    DibFormat queried = {};
     queried.header.biSize = sizeof(BITMAPINFOHEADER);
     HDC hIC = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
     GetDIBits(hIC, hBitmap, 0, bm.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(&queried), DIB_RGB_COLORS);
     const size_t cbBits = DibStride(queried.header.biWidth, queried.header.biBitCount) * bm.bmHeight;
     std::vector<BYTE> bits(cbBits + 4);
-    Format fetched = queried;
+    DibFormat fetched = queried;
     GetDIBits(hIC, hBitmap, 0, bm.bmHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&fetched), DIB_RGB_COLORS);
     if (queried.header.biBitCount != c.nBitCount)
         fprintf(stderr, "bench: %s came out as %d bpp\n", c.pszName, queried.header.biBitCount);
@@ -68,16 +61,7 @@ void MeasureCase(const RegionCase& c, const BenchOptions& options, std::vector<B
         DeleteObject(hRgn);
     };
     auto baseline = [&] {
-        BITMAP b;
-        GetObjectA(hBitmap, sizeof b, &b);
-        Format f;
-        memset(&f, 0, sizeof f);
-        f.header.biSize = sizeof(BITMAPINFOHEADER);
-        HDC hDC = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-        GetDIBits(hDC, hBitmap, 0, b.bmHeight, nullptr, reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
-        GetDIBits(hDC, hBitmap, 0, f.header.biHeight, bits.data(), reinterpret_cast<BITMAPINFO*>(&f),
-                  DIB_RGB_COLORS);
-        DeleteDC(hDC);
+        FetchLikeCreateRegion(hBitmap, bits.data());
         HRGN hRgn = ExtCreateRegion(nullptr, prepared.GetSize(), prepared.GetData());
         DeleteObject(hRgn);
     };
@@ -94,7 +78,7 @@ void MeasureCase(const RegionCase& c, const BenchOptions& options, std::vector<B
     };
     std::vector<BYTE> fetchBits(cbBits + 4);
     auto fetch = [&] {
-        Format f = queried;
+        DibFormat f = queried;
         GetDIBits(hIC, hBitmap, 0, bm.bmHeight, fetchBits.data(), reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
     };
     const PairTiming scanTiming = TimePair(scan, fetch, PlanFor(options, 15, bBig ? 100000 : 20000));

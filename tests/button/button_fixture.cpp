@@ -1,6 +1,8 @@
 #include "tests/button/button_fixture.h"
 
 #include "framework/c_gdi_object.h"
+#include "tests/support/top_down_dib.h"
+#include "tests/support/user_input.h"
 
 // ---- TestParent ------------------------------------------------------------
 
@@ -41,50 +43,27 @@ BOOL TestParent::OnEraseBkgnd(CDC* pDC)
 
 // ---- Surface ---------------------------------------------------------------
 
-Surface::Surface(int cx, int cy) : m_cx(cx), m_cy(cy)
+Surface::Surface(int cx, int cy) : TopDownDib(cx, cy)
 {
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;  // top-down
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    m_hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    m_pBits = static_cast<DWORD*>(pBits);
-    m_hDC = ::CreateCompatibleDC(nullptr);
-    m_hOld = ::SelectObject(m_hDC, m_hBitmap);
     Fill(SENTINEL);
-}
-
-Surface::~Surface()
-{
-    ::SelectObject(m_hDC, m_hOld);
-    ::DeleteDC(m_hDC);
-    ::DeleteObject(m_hBitmap);
 }
 
 COLORREF Surface::At(int x, int y) const
 {
-    ::GdiFlush();
-    const DWORD p = m_pBits[y * m_cx + x];
+    const DWORD p = Pixel(x, y);
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 void Surface::Fill(COLORREF cr)
 {
-    ::GdiFlush();
-    const DWORD p = (GetRValue(cr) << 16) | (GetGValue(cr) << 8) | GetBValue(cr);
-    for (int i = 0; i < m_cx * m_cy; ++i)
-        m_pBits[i] = p;
+    FillRaw((GetRValue(cr) << 16) | (GetGValue(cr) << 8) | GetBValue(cr));
 }
 
 std::vector<POINT> Surface::Find(COLORREF cr) const
 {
     std::vector<POINT> points;
-    for (int y = 0; y < m_cy; ++y)
-        for (int x = 0; x < m_cx; ++x)
+    for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < Width(); ++x)
             if (At(x, y) == cr)
                 points.push_back({x, y});
     return points;
@@ -126,13 +105,7 @@ HBITMAP MakeStrip(int cx, int cy, const std::function<COLORREF(int x, int y)>& p
             const COLORREF cr = pixel(x, y);
             bits[y * cx + x] = (GetRValue(cr) << 16) | (GetGValue(cr) << 8) | GetBValue(cr);
         }
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDown32Info(cx, cy);
     HDC hScreen = ::GetDC(nullptr);
     HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, cx, cy);
     ::SetDIBits(hScreen, hBitmap, 0, cy, bits.data(), &bmi, DIB_RGB_COLORS);
@@ -155,13 +128,7 @@ std::vector<COLORREF> ReadBitmap(HBITMAP hBitmap, int* pcx, int* pcy)
 {
     BITMAP bm = {};
     ::GetObjectA(hBitmap, sizeof(bm), &bm);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = bm.bmWidth;
-    bmi.bmiHeader.biHeight = -bm.bmHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bmi = TopDown32Info(bm.bmWidth, bm.bmHeight);
     std::vector<DWORD> bits(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
     HDC hScreen = ::GetDC(nullptr);
     ::GetDIBits(hScreen, hBitmap, 0, bm.bmHeight, bits.data(), &bmi, DIB_RGB_COLORS);
@@ -237,9 +204,7 @@ void MovePointer(int x, int y)
 
 static void SendMouseButton(DWORD dwFlags)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = dwFlags;
+    INPUT input = MouseInput(dwFlags);
     ::SendInput(1, &input, sizeof(input));
 }
 
@@ -251,23 +216,6 @@ void PressLeft()
 void ReleaseLeft()
 {
     SendMouseButton(MOUSEEVENTF_LEFTUP);
-}
-
-COLORREF ScreenPixel(int x, int y)
-{
-    HDC hScreen = ::GetDC(nullptr);
-    const COLORREF cr = ::GetPixel(hScreen, x, y);
-    ::ReleaseDC(nullptr, hScreen);
-    return cr;
-}
-
-int CountGdiObjects()
-{
-    int n = 0;
-    for (UINT_PTR h = 1; h <= 0xFFFF; ++h)
-        if (::GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0)
-            ++n;
-    return n;
 }
 
 bool CursorAlive(HCURSOR hCursor)

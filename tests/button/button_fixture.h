@@ -11,6 +11,8 @@
 
 #include "controls/skin_button/skin_button.h"
 #include "framework/c_wnd.h"
+#include "tests/support/fw_test_support.h"
+#include "tests/support/top_down_dib.h"
 
 #include <gtest/gtest.h>
 
@@ -81,20 +83,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// A 32-bit top-down DIB selected into a memory DC, filled with a sentinel.
-class Surface
+// A 32-bit top-down DIB selected into a memory DC, filled with a sentinel,
+// read and filled in COLORREFs.
+class Surface : public TopDownDib
 {
 public:
     static constexpr COLORREF SENTINEL = RGB(1, 2, 3);
 
     Surface(int cx, int cy);
-    ~Surface();
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
 
-    HDC Dc() const { return m_hDC; }
-    int Width() const { return m_cx; }
-    int Height() const { return m_cy; }
     COLORREF At(int x, int y) const;
     void Fill(COLORREF cr);
     // Pixels of colour cr, as (x, y) pairs, and their bounding box (empty
@@ -102,14 +99,6 @@ public:
     std::vector<POINT> Find(COLORREF cr) const;
     RECT Bounds(COLORREF cr) const;
     int Count(COLORREF cr) const;
-
-private:
-    int m_cx;
-    int m_cy;
-    HDC m_hDC = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOld = nullptr;
-    DWORD* m_pBits = nullptr;
 };
 
 // A strip compatible with the screen, as LoadBitmap would give, with the
@@ -137,10 +126,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD nMilliseconds);
 void MovePointer(int x, int y);
 void PressLeft();
 void ReleaseLeft();
-// The pixel on the screen, as the display shows it.
-COLORREF ScreenPixel(int x, int y);
-// Live GDI objects of this process: handle values 1 to 0xFFFF that name one.
-int CountGdiObjects();
 // TRUE while a cursor handle is still a cursor.
 bool CursorAlive(HCURSOR hCursor);
 

@@ -29,7 +29,7 @@ protected:
     int FrameOnScreen()
     {
         const POINT pt = OnScreen(76, 15);
-        const COLORREF cr = ScreenPixel(pt.x, pt.y);
+        const COLORREF cr = FwScreenPixel(pt.x, pt.y);
         for (size_t f = 0; f < FRAMES.size(); ++f)
             if (FRAMES[f] == cr)
                 return static_cast<int>(f);
@@ -238,11 +238,11 @@ TEST_F(ButtonWorld, ThousandPaintsLeaveNoGdiObjectBehind)
         AfxDeleteTempMaps();
     };
     paint(20);
-    const int nObjects = CountGdiObjects();
+    const int nObjects = FwCountGdiObjects();
     const long nOwned = CGdiObject::GetLiveCount();
     const long nDCs = CDC::GetLiveCount();
     paint(1000);
-    EXPECT_EQ(nObjects, CountGdiObjects());
+    EXPECT_EQ(nObjects, FwCountGdiObjects());
     EXPECT_EQ(nOwned, CGdiObject::GetLiveCount());
     EXPECT_EQ(nDCs, CDC::GetLiveCount());
     EXPECT_EQ(1020, button.m_nPaints);

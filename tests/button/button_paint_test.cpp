@@ -279,8 +279,8 @@ TEST_F(ButtonWorld, MagentaPixelsBecomeHolesThatTheParentShowsThroughAndGetsClic
     // On the screen: the parent's background in the hole, the face around it.
     ::RedrawWindow(m_parent.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpFor(50);
-    EXPECT_EQ(TestParent::BACKGROUND, ScreenPixel(OnScreen(30, 15).x, OnScreen(30, 15).y));
-    EXPECT_EQ(FIVE_FRAMES[0], ScreenPixel(OnScreen(10, 15).x, OnScreen(10, 15).y));
+    EXPECT_EQ(TestParent::BACKGROUND, FwScreenPixel(OnScreen(30, 15).x, OnScreen(30, 15).y));
+    EXPECT_EQ(FIVE_FRAMES[0], FwScreenPixel(OnScreen(10, 15).x, OnScreen(10, 15).y));
 
     // A real click in the hole reaches the parent, not the button.
     const POINT hole = OnScreen(30, 15);

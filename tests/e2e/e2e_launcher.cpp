@@ -1,9 +1,6 @@
 // The world of the end-to-end tests (see e2e_launcher.h).
 #include "tests/e2e/e2e_launcher.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 namespace e2e {
 
 const char kTitle[] = "Kestrin 移动存储安全程序";
@@ -14,90 +11,6 @@ const char kNotFound[] = "没有找到配置的可执行程序!";
 const char kNotFoundCaption[] = "错误";
 
 POINT Elsewhere() { return { 5, 5 }; }
-
-bool MakeDirs(const std::string& path)
-{
-    // Walk by characters: a GBK trail byte may be 0x5C.
-    const char* base = path.c_str();
-    for (const char* p = base; *p; p = ::CharNextExA(936, p, 0)) {
-        if (*p == '\\' && p > base && p[-1] != ':')
-            ::CreateDirectoryA(std::string(base, p - base).c_str(), nullptr);
-    }
-    ::CreateDirectoryA(base, nullptr);
-    DWORD attrs = ::GetFileAttributesA(base);
-    return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void RemoveTree(const std::string& path)
-{
-    DWORD attrs = ::GetFileAttributesA(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES)
-        return;
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY) {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                if (strcmp(fd.cFileName, ".") != 0 && strcmp(fd.cFileName, "..") != 0)
-                    RemoveTree(path + "\\" + fd.cFileName);
-            } while (::FindNextFileA(h, &fd));
-            ::FindClose(h);
-        }
-        ::RemoveDirectoryA(path.c_str());
-    } else {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
-    }
-}
-
-namespace {
-
-bool WriteBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD n = 0;
-    BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    ::CloseHandle(h);
-    return ok && n == bytes.size();
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::string text;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return text;
-    char buf[4096];
-    DWORD n = 0;
-    while (::ReadFile(h, buf, sizeof(buf), &n, nullptr) && n > 0)
-        text.append(buf, n);
-    ::CloseHandle(h);
-    return text;
-}
-
-struct TopOfProcess
-{
-    DWORD pid;
-    HWND hWnd;
-};
-
-BOOL CALLBACK FindLauncherWindow(HWND hWnd, LPARAM lParam)
-{
-    TopOfProcess* ctx = reinterpret_cast<TopOfProcess*>(lParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hWnd, &pid);
-    if (pid == ctx->pid && ::IsWindowVisible(hWnd) && WindowText(hWnd) == kTitle) {
-        ctx->hWnd = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-} // namespace
 
 Stick::Stick()
 {
@@ -117,73 +30,17 @@ Stick::~Stick() { RemoveTree(m_strDir); }
 bool Stick::WriteSetup(const std::string& ini) const
 {
     std::string folder = m_strDir + "\\" + kToolFolder;
-    return MakeDirs(folder) && WriteBytes(folder + "\\setup.ini", ini);
+    return MakeDirs(folder) && testfiles::WriteBytes(folder + "\\setup.ini", ini);
 }
 
 std::string Stick::PlaceTool(const std::string& relPath, const char* hostExe) const
 {
     std::string path = m_strDir + "\\" + relPath;
-    const char* base = path.c_str();
-    const char* pLast = nullptr;
-    for (const char* p = base; *p; p = ::CharNextExA(936, p, 0))
-        if (*p == '\\')
-            pLast = p;
-    MakeDirs(std::string(base, pLast - base));
+    MakeDirs(testfiles::ParentDir(path));
     ::DeleteFileA((path + ".log").c_str());
     if (!::CopyFileA(NativePath(hostExe).c_str(), path.c_str(), FALSE))
         return std::string();
     return path;
-}
-
-std::string ToolRun::Arguments() const
-{
-    // The program is the first token: quoted, or up to the first space.
-    size_t pos = 0;
-    if (!cmdLine.empty() && cmdLine[0] == '"') {
-        size_t close = cmdLine.find('"', 1);
-        pos = close == std::string::npos ? cmdLine.size() : close + 1;
-    } else {
-        pos = cmdLine.find(' ');
-        if (pos == std::string::npos)
-            pos = cmdLine.size();
-    }
-    std::string args = cmdLine.substr(pos);
-    size_t first = args.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    size_t last = args.find_last_not_of(" \t");
-    return args.substr(first, last - first + 1);
-}
-
-std::vector<ToolRun> ToolRuns(const std::string& toolPath)
-{
-    std::vector<ToolRun> runs;
-    std::string text = ReadBytes(toolPath + ".log");
-    size_t pos = 0;
-    for (;;) {
-        size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos)
-            break;  // a line still being written is not complete yet
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 2;
-        size_t t1 = line.find('\t');
-        size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
-        if (t2 == std::string::npos)
-            continue;
-        ToolRun run;
-        run.pid = strtoul(line.substr(0, t1).c_str(), nullptr, 10);
-        run.dir = line.substr(t1 + 1, t2 - t1 - 1);
-        run.cmdLine = line.substr(t2 + 1);
-        runs.push_back(run);
-    }
-    return runs;
-}
-
-std::vector<ToolRun> WaitForToolRuns(const std::string& toolPath, size_t n, DWORD timeoutMs)
-{
-    std::vector<ToolRun> runs;
-    WaitFor([&] { return (runs = ToolRuns(toolPath)).size() >= n; }, timeoutMs);
-    return runs;
 }
 
 Launcher::Launcher(const std::string& exe)
@@ -198,12 +55,10 @@ Launcher::Launcher(const std::string& exe)
     if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, szWindows, &si,
                           &m_pi))
         return;
-    TopOfProcess ctx = { m_pi.dwProcessId, nullptr };
     WaitFor([&] {
-        ::EnumWindows(FindLauncherWindow, reinterpret_cast<LPARAM>(&ctx));
-        return ctx.hWnd != nullptr || !Running();
+        m_hWnd = FindTopWindow(m_pi.dwProcessId, kTitle);
+        return m_hWnd != nullptr || !Running();
     }, 20000);
-    m_hWnd = ctx.hWnd;
     // The window is complete once its buttons have their place and it is
     // idle; first paints follow at once.
     if (m_hWnd) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/support/e2e_user.h"
+#include "tests/support/test_files.h"
 
 #include <string>
 #include <vector>
@@ -52,20 +53,11 @@ private:
     std::string m_strDir;
 };
 
-bool MakeDirs(const std::string& path);
-void RemoveTree(const std::string& path);
-
-// One start of a marker-like tool, from its log.
-struct ToolRun
-{
-    DWORD pid = 0;
-    std::string dir;      // working directory
-    std::string cmdLine;  // full command line
-    // What follows the program on the command line, spaces trimmed.
-    std::string Arguments() const;
-};
-std::vector<ToolRun> ToolRuns(const std::string& toolPath);
-std::vector<ToolRun> WaitForToolRuns(const std::string& toolPath, size_t n, DWORD timeoutMs);
+using testfiles::MakeDirs;
+using testfiles::RemoveTree;
+using testfiles::ToolRun;
+using testfiles::ToolRuns;
+using testfiles::WaitForToolRuns;
 
 // Velmora.exe started with CreateProcess, its window found by its title.
 // The process is ended when the object goes, if it still runs.

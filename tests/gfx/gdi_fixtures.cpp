@@ -1,37 +1,7 @@
 #include "gdi_fixtures.h"
+#include "tests/support/top_down_dib.h"
 
 #include <string.h>
-
-Canvas::Canvas(int w, int h, DWORD fill) : m_w(w), m_h(h)
-{
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;  // top-down: row y at y * w
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* pv = nullptr;
-    m_hBitmap = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &pv, NULL, 0);
-    m_pBits = static_cast<DWORD*>(pv);
-    for (int i = 0; i < w * h; ++i)
-        m_pBits[i] = fill;
-    m_hDC = CreateCompatibleDC(NULL);
-    m_hOld = SelectObject(m_hDC, m_hBitmap);
-}
-
-Canvas::~Canvas()
-{
-    SelectObject(m_hDC, m_hOld);
-    DeleteDC(m_hDC);
-    DeleteObject(m_hBitmap);
-}
-
-DWORD Canvas::Pixel(int x, int y) const
-{
-    GdiFlush();
-    return m_pBits[y * m_w + x] & 0x00FFFFFF;
-}
 
 HBITMAP MakeScreenBitmap(int w, int h, const std::function<DWORD(int, int)>& colour)
 {
@@ -41,13 +11,7 @@ HBITMAP MakeScreenBitmap(int w, int h, const std::function<DWORD(int, int)>& col
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             pixels[static_cast<size_t>(y) * w + x] = colour(x, y);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = TopDown32Info(w, h);
     SetDIBits(hScreen, hBitmap, 0, h, pixels.data(), &bi, DIB_RGB_COLORS);
     ReleaseDC(NULL, hScreen);
     return hBitmap;
@@ -98,11 +62,16 @@ DibBitmap::~DibBitmap()
         DeleteObject(hBitmap);
 }
 
-int CountGdiObjects()
+std::vector<RECT> RectsOf(const RegionData& data)
 {
-    int n = 0;
-    for (UINT_PTR h = 1; h <= 0xFFFF; ++h)
-        if (GetObjectType(reinterpret_cast<HGDIOBJ>(h)))
-            ++n;
-    return n;
+    return std::vector<RECT>(data.GetRects(), data.GetRects() + data.GetCount());
+}
+
+std::string ShowRects(const std::vector<RECT>& rects)
+{
+    std::string s;
+    for (const RECT& rc : rects)
+        s += "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
+             std::to_string(rc.right) + "," + std::to_string(rc.bottom) + ")";
+    return s;
 }

@@ -2,12 +2,16 @@
 //   Canvas        a 32-bit DIB section in a memory DC, read back pixel by pixel
 //   ScreenBitmap  a screen-compatible bitmap filled from 0x00RRGGBB values
 //   DibBitmap     a DIB section of any depth whose raw pixels the test writes
-//   CountGdiObjects  live GDI objects of the process, by probing handle values
+//   RectsOf, ShowRects  a region's rectangle list, and rectangles as text that
+//                       a failed comparison prints readably
 #pragma once
 
 #include "framework/win32.h"
+#include "gfx/region_builder.h"
+#include "tests/support/top_down_dib.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // Source colours that tell every pixel apart: red and blue from x, green from y.
@@ -17,26 +21,8 @@ inline DWORD PatternColor(int x, int y)
            static_cast<DWORD>(0x40 + (x >> 8));
 }
 
-class Canvas {
-public:
-    Canvas(int w, int h, DWORD fill);
-    ~Canvas();
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    HDC Dc() const { return m_hDC; }
-    int Width() const { return m_w; }
-    int Height() const { return m_h; }
-    // 0x00RRGGBB of the pixel, after GDI has finished drawing.
-    DWORD Pixel(int x, int y) const;
-
-private:
-    int m_w, m_h;
-    HDC m_hDC = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOld = nullptr;
-    DWORD* m_pBits = nullptr;
-};
+// Filled with one raw value; Pixel(x, y) reads 0x00RRGGBB back.
+using Canvas = TopDownDib;
 
 // A bitmap compatible with the screen, of colour(x, y) in 0x00RRGGBB.
 HBITMAP MakeScreenBitmap(int w, int h, const std::function<DWORD(int, int)>& colour);
@@ -64,4 +50,6 @@ struct DibBitmap {
     DibBitmap& operator=(const DibBitmap&) = delete;
 };
 
-int CountGdiObjects();
+std::vector<RECT> RectsOf(const RegionData& data);
+// "(left,top,right,bottom)" for each rectangle, in order.
+std::string ShowRects(const std::vector<RECT>& rects);

@@ -1,6 +1,7 @@
 // The rectangle list where it is built: order, one-row runs, key matching per
 // pixel format, growth of the list, and refusal of what cannot be scanned.
 #include "gfx/region_builder.h"
+#include "gdi_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -97,20 +98,6 @@ MemDib Paint(const Format& f, const std::vector<std::string>& rows, bool topDown
     return dib;
 }
 
-std::vector<RECT> Rects(const RegionData& data)
-{
-    return std::vector<RECT>(data.GetRects(), data.GetRects() + data.GetCount());
-}
-
-std::string Show(const std::vector<RECT>& rects)
-{
-    std::string s;
-    for (const RECT& rc : rects)
-        s += "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
-             std::to_string(rc.right) + "," + std::to_string(rc.bottom) + ")";
-    return s;
-}
-
 const RegionScan kScans[] = {REGION_SCAN_FASTEST, REGION_SCAN_SSE, REGION_SCAN_PLAIN};
 
 const char* ScanName(RegionScan scan)
@@ -150,6 +137,12 @@ TEST(RegionBuilder, RunsOfEveryFormatBecomeOneRowRectanglesInOrder)
         {"key only in the last pixels of a row",
          {"################.", "#################"},
          {{0, 0, 16, 1}, {0, 1, 17, 2}}},
+        // 70 pixels: two blocks of 32 and a last one that overlaps them.
+        {"runs across 32-pixel blocks, key crossing a block edge, run closed in the last block",
+         {".##############################...##############################.#####",
+          "#####################################################################.",
+          "################################......................................"},
+         {{1, 0, 31, 1}, {34, 0, 64, 1}, {65, 0, 70, 1}, {0, 1, 69, 2}, {0, 2, 32, 3}}},
     };
     for (const Format& f : Formats()) {
         for (const PatternCase& c : cases) {
@@ -161,7 +154,7 @@ TEST(RegionBuilder, RunsOfEveryFormatBecomeOneRowRectanglesInOrder)
                 MemDib dib = Paint(f, c.rows, topDown);
                 RegionData data;
                 ASSERT_TRUE(dib.Build(&data, kKey, scan));
-                EXPECT_EQ(Show(c.expected), Show(Rects(data)));
+                EXPECT_EQ(ShowRects(c.expected), ShowRects(RectsOf(data)));
                 EXPECT_EQ(32u + 16u * c.expected.size(), data.GetSize());
                 EXPECT_EQ(32u, data.GetData()->rdh.dwSize);
                 EXPECT_EQ(static_cast<DWORD>(RDH_RECTANGLES), data.GetData()->rdh.iType);
@@ -209,7 +202,34 @@ TEST(RegionBuilder, EveryScanAgreesWithRunsFoundPixelByPixel)
             SCOPED_TRACE(ScanName(scan));
             RegionData data;
             ASSERT_TRUE(dib.Build(&data, kKey, scan));
-            ASSERT_EQ(Show(expected), Show(Rects(data)));
+            ASSERT_EQ(ShowRects(expected), ShowRects(RectsOf(data)));
+        }
+    }
+}
+
+TEST(RegionBuilder, RowOfHundredsOfRunsKeepsOrderAndGrowth)
+{
+    // 600 pixels, key at every even x: 300 one-pixel runs in one row, more
+    // edges than a row's scan gathers before handing runs over, with a run
+    // open at the hand-over in every block form; then the same row shifted
+    // by one pixel, whose last run reaches the edge.
+    for (const Format& f : Formats()) {
+        for (int shift = 0; shift < 2; ++shift) {
+            MemDib dib = MakeDib(f, 600, 1);
+            std::vector<RECT> expected;
+            for (int x = 0; x < 600; ++x) {
+                const bool key = (x + shift) % 2 == 0;
+                dib.Set(x, 0, key ? f.keys[x % f.keys.size()] : f.opaques[x % f.opaques.size()]);
+                if (!key)
+                    expected.push_back({x, 0, x + 1, 1});
+            }
+            for (RegionScan scan : kScans) {
+                SCOPED_TRACE(std::string(f.name) + ", shift " + std::to_string(shift) + ", " + ScanName(scan));
+                RegionData data;
+                ASSERT_TRUE(dib.Build(&data, kKey, scan));
+                EXPECT_EQ(ShowRects(expected), ShowRects(RectsOf(data)));
+                EXPECT_EQ(321u, data.GetCapacity());  // 1, then 40 more each time it filled
+            }
         }
     }
 }
@@ -245,18 +265,18 @@ TEST(RegionBuilder, BytesAroundAPixelDoNotDecideItsColour)
     }
     RegionData data;
     ASSERT_TRUE(dib24.Build(&data));
-    EXPECT_EQ(Show({{1, 0, 2, 1}, {1, 1, 2, 2}}), Show(Rects(data)));
+    EXPECT_EQ(ShowRects({{1, 0, 2, 1}, {1, 1, 2, 2}}), ShowRects(RectsOf(data)));
 
     // 32 bits: the top byte counts, so a magenta pixel with 0xAA on top is kept.
     MemDib dib32(32, 2, 1);
     dib32.Set(0, 0, 0xAAFF00FF);
     dib32.Set(1, 0, 0x00FF00FF);
     ASSERT_TRUE(dib32.Build(&data));
-    EXPECT_EQ(Show({{0, 0, 1, 1}}), Show(Rects(data)));
+    EXPECT_EQ(ShowRects({{0, 0, 1, 1}}), ShowRects(RectsOf(data)));
 
     // The key's own top byte stays: such a key matches no 24/32-bit pixel.
     ASSERT_TRUE(dib32.Build(&data, 0x02FF00FF));
-    EXPECT_EQ(Show({{0, 0, 2, 1}}), Show(Rects(data)));
+    EXPECT_EQ(ShowRects({{0, 0, 2, 1}}), ShowRects(RectsOf(data)));
 }
 
 TEST(RegionBuilder, PaletteEntriesDecideForEightBits)
@@ -273,12 +293,12 @@ TEST(RegionBuilder, PaletteEntriesDecideForEightBits)
     memcpy(dib.Row(0), row, 6);
     RegionData data;
     ASSERT_TRUE(dib.Build(&data));
-    EXPECT_EQ(Show({{1, 0, 2, 1}, {3, 0, 4, 1}, {5, 0, 6, 1}}), Show(Rects(data)));
+    EXPECT_EQ(ShowRects({{1, 0, 2, 1}, {3, 0, 4, 1}, {5, 0, 6, 1}}), ShowRects(RectsOf(data)));
 
     // A short palette: indexes beyond it name no colour and stay in the window.
     dib.Info()->bmiHeader.biClrUsed = 8;
     ASSERT_TRUE(dib.Build(&data));
-    EXPECT_EQ(Show({{1, 0, 4, 1}, {5, 0, 6, 1}}), Show(Rects(data)));
+    EXPECT_EQ(ShowRects({{1, 0, 4, 1}, {5, 0, 6, 1}}), ShowRects(RectsOf(data)));
 }
 
 TEST(RegionBuilder, PalettesWithNoneOrManyKeyEntries)
@@ -307,7 +327,7 @@ TEST(RegionBuilder, PalettesWithNoneOrManyKeyEntries)
                 dib.Set(x, 0, static_cast<DWORD>(x));
             RegionData data;
             ASSERT_TRUE(dib.Build(&data, kKey, scan));
-            EXPECT_EQ(Show(c.expected), Show(Rects(data)));
+            EXPECT_EQ(ShowRects(c.expected), ShowRects(RectsOf(data)));
         }
     }
 }
@@ -319,7 +339,7 @@ TEST(RegionBuilder, SixteenBitsWithoutMasksAssumeFiveSixFive)
     dib.Set(1, 0, 0x7C1F);
     RegionData data;
     ASSERT_TRUE(dib.Build(&data));
-    EXPECT_EQ(Show({{1, 0, 2, 1}}), Show(Rects(data)));
+    EXPECT_EQ(ShowRects({{1, 0, 2, 1}}), ShowRects(RectsOf(data)));
 }
 
 TEST(RegionBuilder, ListGrowsByFortyWhenItFills)

@@ -5,6 +5,7 @@
 
 #include "framework/c_dc.h"
 #include "gdi_fixtures.h"
+#include "tests/support/fw_test_support.h"
 #include "gfx/region_builder.h"
 #include "res/resource.h"
 
@@ -132,20 +133,6 @@ HRGN OracleRegion(const std::vector<RECT>& runs)
     return hAll;
 }
 
-std::string Show(const std::vector<RECT>& rects)
-{
-    std::string s;
-    for (const RECT& rc : rects)
-        s += "(" + std::to_string(rc.left) + "," + std::to_string(rc.top) + "," +
-             std::to_string(rc.right) + "," + std::to_string(rc.bottom) + ")";
-    return s;
-}
-
-std::vector<RECT> Rects(const RegionData& data)
-{
-    return std::vector<RECT>(data.GetRects(), data.GetRects() + data.GetCount());
-}
-
 bool SameRegion(HRGN a, HRGN b) { return a && b && EqualRgn(a, b); }
 
 }  // namespace
@@ -169,7 +156,7 @@ TEST(SkinBitmapRegion, EveryDepthLeavesOutExactlyTheKeyPixels)
 
             RegionData data;
             ASSERT_TRUE(bitmap.CollectRegionRects(kKey, &data));
-            EXPECT_EQ(Show(runs), Show(Rects(data)));
+            EXPECT_EQ(ShowRects(runs), ShowRects(RectsOf(data)));
 
             HRGN hRgn = bitmap.CreateRegion(kKey);
             HRGN hOracle = OracleRegion(runs);
@@ -240,7 +227,7 @@ TEST(SkinBitmapRegion, FetchKeepsTheBytesThatDecide)
         })));
         RegionData data;
         ASSERT_TRUE(bitmap.CollectRegionRects(kKey, &data));
-        EXPECT_EQ(Show({{1, 0, 2, 1}}), Show(Rects(data)));
+        EXPECT_EQ(ShowRects({{1, 0, 2, 1}}), ShowRects(RectsOf(data)));
     }
     // 32 bits: magenta with a top byte of 0xAA is not the key.
     {
@@ -250,7 +237,7 @@ TEST(SkinBitmapRegion, FetchKeepsTheBytesThatDecide)
         })));
         RegionData data;
         ASSERT_TRUE(bitmap.CollectRegionRects(kKey, &data));
-        EXPECT_EQ(Show({{1, 0, 2, 1}}), Show(Rects(data)));
+        EXPECT_EQ(ShowRects({{1, 0, 2, 1}}), ShowRects(RectsOf(data)));
     }
 }
 
@@ -293,7 +280,7 @@ TEST(SkinBitmapRegion, MonochromeBitmapShapesByItsBlackAndWhite)
         SCOPED_TRACE(c.key);
         RegionData data;
         ASSERT_TRUE(bitmap.CollectRegionRects(c.key, &data));
-        EXPECT_EQ(Show(c.expected), Show(Rects(data)));
+        EXPECT_EQ(ShowRects(c.expected), ShowRects(RectsOf(data)));
     }
 }
 
@@ -351,7 +338,7 @@ TEST(SkinBitmapRegion, AgreesWithAPlainScanOnRandomBitmaps)
 
         RegionData data;
         ASSERT_TRUE(bitmap.CollectRegionRects(kKey, &data));
-        ASSERT_EQ(Show(runs), Show(Rects(data)));
+        ASSERT_EQ(ShowRects(runs), ShowRects(RectsOf(data)));
 
         HRGN hRgn = bitmap.CreateRegion(kKey);
         HRGN hOracle = OracleRegion(runs);
@@ -390,13 +377,13 @@ TEST(SkinBitmapRegion, DrawingAndRegionsLeaveNoGdiObjectBehind)
         empty.Draw(pDC, 0, 0, &src);
     };
     once();  // the first DC use leaves objects cached by the platform
-    const int nObjects = CountGdiObjects();
+    const int nObjects = FwCountGdiObjects();
     const long nOwned = CGdiObject::GetLiveCount();
     const long nDCs = CDC::GetLiveCount();
     ASSERT_GT(nObjects, 0);
     for (int i = 0; i < 200; ++i)
         once();
-    EXPECT_EQ(nObjects, CountGdiObjects());
+    EXPECT_EQ(nObjects, FwCountGdiObjects());
     EXPECT_EQ(nOwned, CGdiObject::GetLiveCount());
     EXPECT_EQ(nDCs, CDC::GetLiveCount());
     AfxDeleteTempMaps();

@@ -18,20 +18,8 @@ const char kErrorCaption[] = "错误";
 class Launch : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_savedProgramDir = theApp.m_strProgramDir;
-        m_savedSystemDrive = theApp.m_strSystemDrive;
-        theApp.m_strProgramDir = "E:";
-        theApp.m_strSystemDrive = "C:";
-        CleanUp();
-    }
-    void TearDown() override
-    {
-        CleanUp();
-        theApp.m_strProgramDir = m_savedProgramDir;
-        theApp.m_strSystemDrive = m_savedSystemDrive;
-    }
+    void SetUp() override { CleanUp(); }
+    void TearDown() override { CleanUp(); }
     void CleanUp()
     {
         stick::RemoveTree("C:\\Program Files\\Tool");
@@ -62,8 +50,7 @@ protected:
         EXPECT_EQ(box.nFirstButtonId, IDOK);
     }
 
-    CString m_savedProgramDir;
-    CString m_savedSystemDrive;
+    stick::ProgramOnDriveE m_programOnE;
 };
 
 const std::string kSystemTool = "C:\\Program Files\\Tool\\run.exe";
@@ -78,7 +65,7 @@ TEST_F(Launch, SystemDriveCopyWinsOverPath)
     dlg.m_strToolPath[0] = "sub\\tool.exe";
 
     EXPECT_TRUE(LaunchWatched(dlg, 0).empty());
-    std::vector<stick::MarkerRun> runs = stick::WaitForMarkerRuns(kSystemTool, 1);
+    std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(kSystemTool, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].dir, "C:\\Program Files\\Tool");
     EXPECT_NE(runs[0].cmdLine.find(kSystemTool), std::string::npos) << runs[0].cmdLine;
@@ -86,7 +73,7 @@ TEST_F(Launch, SystemDriveCopyWinsOverPath)
     std::string tail = runs[0].cmdLine.substr(runs[0].cmdLine.find(kSystemTool) + kSystemTool.size());
     EXPECT_TRUE(tail.empty() || tail == "\"" || tail == "\" " || tail == " ") << runs[0].cmdLine;
     ::Sleep(300);
-    EXPECT_TRUE(stick::MarkerRuns(kStickTool).empty());
+    EXPECT_TRUE(stick::ToolRuns(kStickTool).empty());
 }
 
 TEST_F(Launch, MissingSystemDriveCopyFallsBackToPath)
@@ -97,7 +84,7 @@ TEST_F(Launch, MissingSystemDriveCopyFallsBackToPath)
     dlg.m_strToolPath[4] = "sub\\tool.exe";
 
     EXPECT_TRUE(LaunchWatched(dlg, 4).empty());
-    std::vector<stick::MarkerRun> runs = stick::WaitForMarkerRuns(kStickTool, 1);
+    std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(kStickTool, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].dir, "E:\\sub");
     EXPECT_NE(runs[0].cmdLine.find(kStickTool), std::string::npos) << runs[0].cmdLine;
@@ -122,10 +109,10 @@ TEST_F(Launch, FileInProgramDirectoryRunsThere)
     EXPECT_TRUE(LaunchWatched(dlg, 7).empty());
     ::SetCurrentDirectoryA(szSaved);
 
-    std::vector<stick::MarkerRun> root = stick::WaitForMarkerRuns("E:\\tool.exe", 1);
+    std::vector<stick::ToolRun> root = stick::WaitForToolRuns("E:\\tool.exe", 1);
     ASSERT_EQ(root.size(), 1u);
     EXPECT_EQ(root[0].dir, "E:\\");
-    std::vector<stick::MarkerRun> sub = stick::WaitForMarkerRuns("E:\\lnch\\tool.exe", 1);
+    std::vector<stick::ToolRun> sub = stick::WaitForToolRuns("E:\\lnch\\tool.exe", 1);
     ASSERT_EQ(sub.size(), 1u);
     EXPECT_EQ(sub[0].dir, "E:\\lnch");
 }
@@ -141,7 +128,7 @@ TEST_F(Launch, DefaultPathWithoutBackslashRunsInTheDriveRoot)
     dlg.m_strToolDefaultPath[1] = "velmora-root-tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 1).empty());
     ::SetCurrentDirectoryA(szSaved);
-    std::vector<stick::MarkerRun> runs = stick::WaitForMarkerRuns(tool, 1);
+    std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(tool, 1);
     stick::RemoveTree(tool);
     stick::RemoveTree(tool + ".log");
     ASSERT_EQ(runs.size(), 1u);
@@ -155,7 +142,7 @@ TEST_F(Launch, TwoClicksStartTwoProcesses)
     dlg.m_strToolPath[3] = "sub\\tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 3).empty());
     EXPECT_TRUE(LaunchWatched(dlg, 3).empty());
-    std::vector<stick::MarkerRun> runs = stick::WaitForMarkerRuns(kStickTool, 2);
+    std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(kStickTool, 2);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_NE(runs[0].pid, runs[1].pid);
 }
@@ -173,10 +160,10 @@ TEST_F(Launch, GbkNamesKeepWholeCharacters)
     EXPECT_TRUE(LaunchWatched(dlg, 0).empty());
     EXPECT_TRUE(LaunchWatched(dlg, 1).empty());
 
-    std::vector<stick::MarkerRun> runs = stick::WaitForMarkerRuns(folderTool, 1);
+    std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(folderTool, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].dir, "E:\\sub\\工具乗");
-    runs = stick::WaitForMarkerRuns(rootTool, 1);
+    runs = stick::WaitForToolRuns(rootTool, 1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].dir, "E:\\sub");
 }
@@ -227,8 +214,8 @@ TEST_F(Launch, NothingToStartShowsTheErrorBox)
         ExpectNotFoundBox(LaunchWatched(dlg, 6));
     }
     ::Sleep(300);
-    EXPECT_TRUE(stick::MarkerRuns(kSystemTool).empty());
-    EXPECT_TRUE(stick::MarkerRuns(kStickTool).empty());
+    EXPECT_TRUE(stick::ToolRuns(kSystemTool).empty());
+    EXPECT_TRUE(stick::ToolRuns(kStickTool).empty());
 }
 
 TEST_F(Launch, EntriesComeFromTheirOwnIndex)
@@ -242,7 +229,7 @@ TEST_F(Launch, EntriesComeFromTheirOwnIndex)
         std::vector<stick::SeenBox> boxes = LaunchWatched(dlg, i);
         EXPECT_EQ(boxes.size(), i == 5 ? 0u : 1u);
     }
-    EXPECT_EQ(stick::WaitForMarkerRuns(kStickTool, 1).size(), 1u);
+    EXPECT_EQ(stick::WaitForToolRuns(kStickTool, 1).size(), 1u);
 
     // Indexes outside the table start nothing and show nothing.
     EXPECT_TRUE(LaunchWatched(dlg, -1).empty());

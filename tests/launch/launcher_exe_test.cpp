@@ -2,6 +2,7 @@
 // it starts run. Arguments and a false program name on its command line,
 // and a current folder elsewhere, change nothing.
 #include "stick.h"
+#include "tests/support/e2e_user.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,6 @@
 namespace {
 
 const char kTitle[] = "Kestrin 移动存储安全程序";
-
-struct FindContext
-{
-    DWORD pid;
-    HWND hWnd;
-};
-
-BOOL CALLBACK FindLauncherWindow(HWND hWnd, LPARAM lParam)
-{
-    FindContext* ctx = reinterpret_cast<FindContext*>(lParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hWnd, &pid);
-    char sz[128] = {};
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    if (pid == ctx->pid && strcmp(sz, kTitle) == 0 && ::IsWindowVisible(hWnd)) {
-        ctx->hWnd = hWnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // One copy of the launcher on a stick, started with a command line of our
 // choosing, and ended by its process handle.
@@ -45,13 +26,7 @@ public:
                                       cwd.c_str(), &si, &m_pi) != 0;
         if (!m_bStarted)
             return;
-        FindContext ctx = { m_pi.dwProcessId, nullptr };
-        for (int i = 0; i < 300 && !ctx.hWnd; ++i) {
-            ::EnumWindows(FindLauncherWindow, reinterpret_cast<LPARAM>(&ctx));
-            if (!ctx.hWnd)
-                ::Sleep(50);
-        }
-        m_hWnd = ctx.hWnd;
+        m_hWnd = e2e::WaitForTopWindow(m_pi.dwProcessId, kTitle, 15000);
     }
     ~RunningLauncher()
     {
@@ -131,8 +106,8 @@ protected:
         stick::BoxWatcher watcher(launcher.Pid());
         launcher.Click(1000);
         launcher.Click(1002);
-        std::vector<stick::MarkerRun> own = stick::WaitForMarkerRuns(dir + "\\tools\\Marker.exe", 1);
-        std::vector<stick::MarkerRun> system = stick::WaitForMarkerRuns(kSystemTool, 1);
+        std::vector<stick::ToolRun> own = stick::WaitForToolRuns(dir + "\\tools\\Marker.exe", 1);
+        std::vector<stick::ToolRun> system = stick::WaitForToolRuns(kSystemTool, 1);
         watcher.Stop();
         EXPECT_TRUE(watcher.Boxes().empty());
         ASSERT_EQ(own.size(), 1u);

@@ -1,9 +1,11 @@
 // Test bed for the tool table and the launch: folders and files made with
-// Win32 calls, the marker tool's log, and a watcher that reads and answers
-// the message boxes the code under test shows.
+// Win32 calls and the marker tool's log (tests/support/test_files.h), and a
+// watcher that reads and answers the message boxes the code under test shows.
 #pragma once
 
 #include "framework/win32.h"
+#include "app/launcher_app.h"
+#include "tests/support/test_files.h"
 
 #include <atomic>
 #include <string>
@@ -21,25 +23,40 @@ std::string TestDir();
 std::string MarkerExe();
 std::string LauncherExe();
 
-bool MakeDirs(const std::string& path);       // every missing level
-void RemoveTree(const std::string& path);     // files and folders below, then itself
-bool WriteBytes(const std::string& path, const std::string& bytes);  // makes the folder too
-bool Exists(const std::string& path);
+using testfiles::Exists;
+using testfiles::MakeDirs;
+using testfiles::RemoveTree;
+using testfiles::WriteBytes;
+using testfiles::ToolRun;
+using testfiles::ToolRuns;
+using testfiles::WaitForToolRuns;
+
+// For its lifetime theApp sees the program on a stick in the root of drive
+// E: and the system on drive C:; the folders it had come back afterwards.
+class ProgramOnDriveE
+{
+public:
+    ProgramOnDriveE()
+        : m_savedProgramDir(theApp.m_strProgramDir), m_savedSystemDrive(theApp.m_strSystemDrive)
+    {
+        theApp.m_strProgramDir = "E:";
+        theApp.m_strSystemDrive = "C:";
+    }
+    ~ProgramOnDriveE()
+    {
+        theApp.m_strProgramDir = m_savedProgramDir;
+        theApp.m_strSystemDrive = m_savedSystemDrive;
+    }
+    ProgramOnDriveE(const ProgramOnDriveE&) = delete;
+    ProgramOnDriveE& operator=(const ProgramOnDriveE&) = delete;
+
+private:
+    CString m_savedProgramDir;
+    CString m_savedSystemDrive;
+};
+
 // Copies the marker tool to path (folders made as needed) and removes its old log.
 bool PlaceMarker(const std::string& path);
-
-// One start of the marker tool, from its log.
-struct MarkerRun
-{
-    DWORD pid = 0;
-    std::string dir;      // working directory
-    std::string cmdLine;  // full command line
-};
-std::vector<MarkerRun> MarkerRuns(const std::string& markerPath);
-// Waits until the marker's log holds at least n runs, at most timeoutMs;
-// gives the runs seen.
-std::vector<MarkerRun> WaitForMarkerRuns(const std::string& markerPath, size_t n,
-                                         DWORD timeoutMs = 15000);
 
 // A message box seen by the watcher.
 struct SeenBox

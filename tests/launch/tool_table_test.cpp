@@ -16,20 +16,8 @@ std::string Bytes(const CString& s) { return std::string(static_cast<LPCSTR>(s),
 class ToolTable : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_savedProgramDir = theApp.m_strProgramDir;
-        m_savedSystemDrive = theApp.m_strSystemDrive;
-        theApp.m_strProgramDir = "E:";
-        theApp.m_strSystemDrive = "C:";
-        stick::RemoveTree(m_folder);
-    }
-    void TearDown() override
-    {
-        stick::RemoveTree(m_folder);
-        theApp.m_strProgramDir = m_savedProgramDir;
-        theApp.m_strSystemDrive = m_savedSystemDrive;
-    }
+    void SetUp() override { stick::RemoveTree(m_folder); }
+    void TearDown() override { stick::RemoveTree(m_folder); }
 
     void WriteIni(const std::string& text) { ASSERT_TRUE(stick::WriteBytes(m_ini, text)); }
 
@@ -52,8 +40,7 @@ protected:
 
     const std::string m_folder = std::string("E:\\") + stick::kToolFolder;
     const std::string m_ini = m_folder + "\\setup.ini";
-    CString m_savedProgramDir;
-    CString m_savedSystemDrive;
+    stick::ProgramOnDriveE m_programOnE;
 };
 
 TEST_F(ToolTable, AllEightSectionsFillTheirEntries)

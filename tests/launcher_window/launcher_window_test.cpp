@@ -6,6 +6,7 @@
 #include "launcher/launcher_dialog.h"
 #include "res/resource.h"
 #include "tests/support/fw_test_support.h"
+#include "tests/support/top_down_dib.h"
 
 #include <gtest/gtest.h>
 
@@ -76,66 +77,8 @@ INT_PTR RunInside(ProbeLauncher& dlg, std::function<void()> body)
     return nResult;
 }
 
-// Top-down 32-bit pixels of a bitmap, as 0x00RRGGBB.
-std::vector<DWORD> PixelsOf(HBITMAP hBitmap, int cx, int cy)
-{
-    std::vector<DWORD> pixels(static_cast<size_t>(cx) * cy);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    HDC hScreen = ::GetDC(nullptr);
-    int nRows = ::GetDIBits(hScreen, hBitmap, 0, cy, pixels.data(), &bmi, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, hScreen);
-    if (nRows != cy)
-        pixels.clear();
-    return pixels;
-}
-
 // A memory context over a 32-bit top-down section, filled with one colour.
-class Canvas
-{
-public:
-    Canvas(int cx, int cy, DWORD dwFill) : m_cx(cx), m_cy(cy)
-    {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = cx;
-        bmi.bmiHeader.biHeight = -cy;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        m_hDC = ::CreateCompatibleDC(nullptr);
-        m_hBitmap = ::CreateDIBSection(m_hDC, &bmi, DIB_RGB_COLORS,
-                                       reinterpret_cast<void**>(&m_pBits), nullptr, 0);
-        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
-        for (int i = 0; i < cx * cy; ++i)
-            m_pBits[i] = dwFill;
-    }
-    ~Canvas()
-    {
-        ::SelectObject(m_hDC, m_hOld);
-        ::DeleteObject(m_hBitmap);
-        ::DeleteDC(m_hDC);
-    }
-    bool Ready() const { return m_pBits != nullptr; }
-    DWORD At(int x, int y) const
-    {
-        ::GdiFlush();
-        return m_pBits[y * m_cx + x] & 0xFFFFFF;
-    }
-
-    HDC m_hDC = nullptr;
-    int m_cx, m_cy;
-
-private:
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOld = nullptr;
-    DWORD* m_pBits = nullptr;
-};
+using Canvas = TopDownDib;
 
 CRect ClientRectOf(HWND hWnd)
 {
@@ -148,7 +91,7 @@ TEST(LauncherBackground, ComposesImageTopLeftCoversOnlyTheClientAreaAndLeaksNoth
 {
     HBITMAP hImage = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_BACKGROUND));
     ASSERT_NE(hImage, nullptr);
-    const std::vector<DWORD> image = PixelsOf(hImage, kImageWidth, kImageHeight);
+    const std::vector<DWORD> image = TopDown32Pixels(hImage, kImageWidth, kImageHeight);
     ::DeleteObject(hImage);
     ASSERT_FALSE(image.empty());
 
@@ -163,12 +106,12 @@ TEST(LauncherBackground, ComposesImageTopLeftCoversOnlyTheClientAreaAndLeaksNoth
         const DWORD kUntouched = 0x123456;
         Canvas canvas(rcClient.Width() + 40, rcClient.Height() + 30, kUntouched);
         ASSERT_TRUE(canvas.Ready());
-        EXPECT_TRUE(dlg.OnEraseBkgnd(CDC::FromHandle(canvas.m_hDC)));
+        EXPECT_TRUE(dlg.OnEraseBkgnd(CDC::FromHandle(canvas.Dc())));
 
         int nWrongImage = 0, nWrongOutside = 0, nWrongUncovered = 0;
-        for (int y = 0; y < canvas.m_cy; ++y) {
-            for (int x = 0; x < canvas.m_cx; ++x) {
-                const DWORD cr = canvas.At(x, y);
+        for (int y = 0; y < canvas.Height(); ++y) {
+            for (int x = 0; x < canvas.Width(); ++x) {
+                const DWORD cr = canvas.Pixel(x, y);
                 if (x < kImageWidth && y < kImageHeight)
                     nWrongImage += cr != (image[y * kImageWidth + x] & 0xFFFFFF);
                 else if (x >= rcClient.Width() || y >= rcClient.Height())
@@ -183,10 +126,10 @@ TEST(LauncherBackground, ComposesImageTopLeftCoversOnlyTheClientAreaAndLeaksNoth
 
         // Every DC and bitmap of the composition goes with the call.
         Canvas small(200, 200, 0);
-        dlg.OnEraseBkgnd(CDC::FromHandle(small.m_hDC));
+        dlg.OnEraseBkgnd(CDC::FromHandle(small.Dc()));
         const int nBefore = FwCountGdiObjects();
         for (int i = 0; i < 20; ++i)
-            dlg.OnEraseBkgnd(CDC::FromHandle(small.m_hDC));
+            dlg.OnEraseBkgnd(CDC::FromHandle(small.Dc()));
         EXPECT_EQ(FwCountGdiObjects(), nBefore);
     });
 }
@@ -198,11 +141,11 @@ TEST(LauncherBackground, WithoutTheImageReportsErasedAndDrawsNothing)
         ASSERT_TRUE(dlg.m_bmpBackground.DeleteObject());
         Canvas canvas(300, 200, 0xABCDEF);
         ASSERT_TRUE(canvas.Ready());
-        EXPECT_TRUE(dlg.OnEraseBkgnd(CDC::FromHandle(canvas.m_hDC)));
+        EXPECT_TRUE(dlg.OnEraseBkgnd(CDC::FromHandle(canvas.Dc())));
         int nTouched = 0;
-        for (int y = 0; y < canvas.m_cy; ++y)
-            for (int x = 0; x < canvas.m_cx; ++x)
-                nTouched += canvas.At(x, y) != 0xABCDEF;
+        for (int y = 0; y < canvas.Height(); ++y)
+            for (int x = 0; x < canvas.Width(); ++x)
+                nTouched += canvas.Pixel(x, y) != 0xABCDEF;
         EXPECT_EQ(nTouched, 0);
     });
 }

@@ -67,10 +67,10 @@ std::string WaitForLog(const std::string& strExe, DWORD dwMilliseconds = 8000)
     std::string strLog = strExe + ".log";
     DWORD dwStart = GetTickCount();
     while (GetTickCount() - dwStart < dwMilliseconds) {
-        std::string str = ReadFileText(strLog);
+        std::string str = testfiles::ReadBytes(strLog);
         if (!str.empty() && str.find("\r\n") != std::string::npos)
             return str;
-        PumpMessages(50);
+        FwPump(50);
     }
     return std::string();
 }
@@ -335,7 +335,7 @@ TEST_F(MarkupLinks, ClickingALinkRunsItsCommand)
     POINT pt = LinkPoint(label, 1);
     MovePointer(pt.x, pt.y);
     ClickPointer();
-    PumpUntil([] { return !g_received.empty(); });
+    FwPumpUntil([] { return !g_received.empty(); });
     ASSERT_EQ(1u, g_received.size());
     EXPECT_EQ(22u, g_received[0].wParam);
 
@@ -350,7 +350,7 @@ TEST_F(MarkupLinks, ClickingALinkRunsItsCommand)
     pt = LinkPoint(label, 0);
     MovePointer(pt.x, pt.y);
     ClickPointer();
-    PumpUntil([] { return !g_received.empty(); });
+    FwPumpUntil([] { return !g_received.empty(); });
     ASSERT_EQ(1u, g_received.size());
     EXPECT_EQ(11u, g_received[0].wParam);
 }
@@ -373,7 +373,7 @@ TEST_F(MarkupLinks, WhereRectanglesOverlapTheLowerIndexWins)
     ASSERT_TRUE(PtInRect(p0, pt));
     ASSERT_TRUE(PtInRect(p1, pt));
     SetCursorPos(origin.x + 10 + pt.x, origin.y + 10 + pt.y);
-    PumpMessages(50);
+    FwPump(50);
     // The pointer is outside the label's window: deliver the click the way
     // the static control reports it.
     SendMessageA(m_host.Hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hLabel), STN_CLICKED),
@@ -396,7 +396,7 @@ TEST_F(MarkupLinks, WithoutAHandCursorThePointerNeverChangesButClicksWork)
     EXPECT_FALSE(label.IsOverLink());
     EXPECT_EQ(nullptr, label.SavedCursor());
     ClickPointer();
-    PumpUntil([] { return !g_received.empty(); });
+    FwPumpUntil([] { return !g_received.empty(); });
     EXPECT_EQ(1u, g_received.size());
 }
 
@@ -418,7 +418,7 @@ TEST_F(MarkupLinks, HandCursorFollowsThePointerOverLinks)
     EXPECT_FALSE(label.IsOverLink());
 
     MovePointer(ptLink.x, ptLink.y);
-    PumpUntil([&] { return label.IsOverLink() != FALSE; }, 1000);
+    FwPumpUntil([&] { return label.IsOverLink() != FALSE; }, 1000);
     EXPECT_EQ(label.GetHandCursor(), GetCursor());
     EXPECT_TRUE(label.IsOverLink());
     EXPECT_EQ(hBefore, label.SavedCursor());
@@ -434,7 +434,7 @@ TEST_F(MarkupLinks, HandCursorFollowsThePointerOverLinks)
 
     // Off the link: exactly the cursor from before comes back.
     MovePointer(ptOff.x, ptOff.y);
-    PumpUntil([&] { return !label.IsOverLink(); }, 1000);
+    FwPumpUntil([&] { return !label.IsOverLink(); }, 1000);
     EXPECT_EQ(hBefore, GetCursor());
     EXPECT_FALSE(label.IsOverLink());
     EXPECT_EQ(nullptr, label.SavedCursor());
@@ -461,7 +461,7 @@ TEST_F(MarkupLinks, AnExistingFileIsOpenedThroughTheShell)
     std::string strLog = WaitForLog(strTool);
     EXPECT_NE(std::string::npos, strLog.find("open_me.exe")) << strLog;
     // The shell opened it, so the fall-back never ran.
-    EXPECT_TRUE(ReadFileText(strHandler + ".log").empty());
+    EXPECT_TRUE(testfiles::ReadBytes(strHandler + ".log").empty());
 }
 
 TEST_F(MarkupLinks, WhatTheShellCannotOpenGoesToTheHtmHandlerAsOneQuotedArgument)
@@ -513,8 +513,8 @@ TEST_F(MarkupLinks, TargetsThatCannotBePassedSafelyRunNothing)
     // Template, blank, quoted target and terminator must fit in 520 bytes.
     std::string strTooLong = "Z:\\no_such\\" + std::string(520 - 259 - 4 + 1 - 11, 'y');
     EXPECT_FALSE(label.OpenLinkTarget(strTooLong.c_str(), SW_SHOW));
-    PumpMessages(1500);
-    EXPECT_TRUE(ReadFileText(strHandler + ".log").empty());
+    FwPump(1500);
+    EXPECT_TRUE(testfiles::ReadBytes(strHandler + ".log").empty());
 
     std::string strFits = strTooLong.substr(0, strTooLong.size() - 1);
     EXPECT_TRUE(label.OpenLinkTarget(strFits.c_str(), SW_SHOW));

@@ -119,14 +119,7 @@ TEST_F(MarkupRender, FontColoursApplyToLaterRunsAndFontEndRestoresTheBaseColours
 TEST_F(MarkupRender, FontEndAfterASizeMovesTheLineDownByTheLastDescent)
 {
     LOGFONTA lfBig = TestFont(-20);
-    TEXTMETRICA tm = {};
-    HDC hDC = CreateCompatibleDC(nullptr);
-    HFONT hFont = CreateFontIndirectA(&lfBig);
-    HGDIOBJ hOld = SelectObject(hDC, hFont);
-    GetTextMetricsA(hDC, &tm);
-    SelectObject(hDC, hOld);
-    DeleteObject(hFont);
-    DeleteDC(hDC);
+    const TEXTMETRICA tm = FontMetrics(lfBig);
     ASSERT_GT(tm.tmDescent, 0);
 
     RecordingLabel label;
@@ -332,16 +325,7 @@ TEST_F(MarkupRender, RuleSizeStaysForLaterRules)
 
 TEST_F(MarkupRender, SubAndSuperscriptShiftByHalfTheAscent)
 {
-    TEXTMETRICA tm = {};
-    {
-        HDC hDC = CreateCompatibleDC(nullptr);
-        HFONT hFont = CreateFontIndirectA(&m_lf);
-        HGDIOBJ hOld = SelectObject(hDC, hFont);
-        GetTextMetricsA(hDC, &tm);
-        SelectObject(hDC, hOld);
-        DeleteObject(hFont);
-        DeleteDC(hDC);
-    }
+    const TEXTMETRICA tm = FontMetrics(m_lf);
     int s = tm.tmAscent / 2;
     ASSERT_GT(s, 0);
     const int w = 200, h = m_nLine * 3;
@@ -502,15 +486,6 @@ TEST_F(MarkupRender, ColourSettersReturnThePreviousColourAndActBeforeTheFirstPai
     EXPECT_EQ(0, label.GetLinkCount());
 }
 
-// Counts live GDI objects by probing every handle value.
-static int CountGdiObjects()
-{
-    int n = 0;
-    for (UINT_PTR h = 1; h <= 0xFFFF; ++h)
-        n += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
-    return n;
-}
-
 TEST_F(MarkupRender, DestroyedLabelsLeaveNoGdiObjectsBehind)
 {
     auto cycle = [&](bool bPaint) {
@@ -525,8 +500,8 @@ TEST_F(MarkupRender, DestroyedLabelsLeaveNoGdiObjectsBehind)
     // must leave nothing.
     cycle(true);
     cycle(false);
-    int nBefore = CountGdiObjects();
+    int nBefore = FwCountGdiObjects();
     for (int i = 0; i < 20; ++i)
         cycle(i % 2 == 0);
-    EXPECT_LE(CountGdiObjects() - nBefore, 20 + 3);
+    EXPECT_LE(FwCountGdiObjects() - nBefore, 20 + 3);
 }

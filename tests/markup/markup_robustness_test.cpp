@@ -65,14 +65,6 @@ std::string RandomMarkup(Random& rnd)
     return str;
 }
 
-int CountGdiObjects()
-{
-    int n = 0;
-    for (UINT_PTR h = 1; h <= 0xFFFF; ++h)
-        n += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
-    return n;
-}
-
 } // namespace
 
 TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
@@ -94,7 +86,7 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
     };
     // Warm-up, so that the caches of the first font use are filled.
     compose("<B>x</B><FONT SIZE=\"3\">y</FONT><HR><A HREF=\"t\">z</A>");
-    int nObjectsBefore = CountGdiObjects();
+    int nObjectsBefore = FwCountGdiObjects();
 
     Random rnd(20241222);
     int nLinks = 0;
@@ -114,7 +106,7 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
             break;
     }
     EXPECT_GT(nLinks, 100);
-    EXPECT_LE(CountGdiObjects() - nObjectsBefore, 2);
+    EXPECT_LE(FwCountGdiObjects() - nObjectsBefore, 2);
 
     SelectObject(hDC, hOld);
     DeleteObject(hBitmap);

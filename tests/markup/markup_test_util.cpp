@@ -1,4 +1,5 @@
 #include "tests/markup/markup_test_util.h"
+#include "tests/support/top_down_dib.h"
 
 #include <algorithm>
 #include <stdio.h>
@@ -37,51 +38,27 @@ RECT Image::InkBox(COLORREF crBackground) const
 
 namespace {
 
-// A top-down 32-bit DIB section selected into a memory DC.
-struct DibDC
+// A top-down 32-bit DIB section selected into a memory DC, filled through
+// GDI and copied out as an Image.
+struct DibDC : TopDownDib
 {
-    HDC hDC = nullptr;
-    HBITMAP hBitmap = nullptr;
-    HGDIOBJ hOld = nullptr;
-    DWORD* pBits = nullptr;
-    int w = 0, h = 0;
+    DibDC(int width, int height) : TopDownDib(width, height) {}
 
-    DibDC(int width, int height) : w(width), h(height)
-    {
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        HDC hScreen = GetDC(nullptr);
-        hDC = CreateCompatibleDC(hScreen);
-        hBitmap = CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&pBits), nullptr, 0);
-        ReleaseDC(nullptr, hScreen);
-        hOld = SelectObject(hDC, hBitmap);
-    }
-    ~DibDC()
-    {
-        SelectObject(hDC, hOld);
-        DeleteObject(hBitmap);
-        DeleteDC(hDC);
-    }
     void Fill(COLORREF cr)
     {
         HBRUSH hBrush = CreateSolidBrush(cr);
-        RECT rc = { 0, 0, w, h };
-        FillRect(hDC, &rc, hBrush);
+        RECT rc = { 0, 0, Width(), Height() };
+        FillRect(Dc(), &rc, hBrush);
         DeleteObject(hBrush);
     }
     Image ToImage() const
     {
-        GdiFlush();
+        const DWORD* pBits = Bits();
         Image image;
-        image.nWidth = w;
-        image.nHeight = h;
-        image.pixels.resize(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < image.pixels.size(); ++i) {
+        image.nWidth = Width();
+        image.nHeight = Height();
+        image.pixels.resize(static_cast<size_t>(Width()) * Height());
+        for (size_t i = 0; pBits && i < image.pixels.size(); ++i) {
             DWORD p = pBits[i];
             image.pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         }
@@ -94,7 +71,7 @@ struct DibDC
 Image CaptureDC(HDC hDC, int x, int y, int w, int h)
 {
     DibDC dib(w, h);
-    BitBlt(dib.hDC, 0, 0, w, h, hDC, x, y, SRCCOPY);
+    BitBlt(dib.Dc(), 0, 0, w, h, hDC, x, y, SRCCOPY);
     return dib.ToImage();
 }
 
@@ -112,7 +89,7 @@ Image PrintClient(HWND hLabel, COLORREF crFill)
     GetClientRect(hLabel, &rc);
     DibDC dib(rc.right, rc.bottom);
     dib.Fill(crFill);
-    SendMessageA(hLabel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.hDC), PRF_CLIENT);
+    SendMessageA(hLabel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.Dc()), PRF_CLIENT);
     return dib.ToImage();
 }
 
@@ -120,7 +97,7 @@ Image RenderReference(int w, int h, COLORREF crBackground, const std::function<v
 {
     DibDC dib(w, h);
     dib.Fill(crBackground);
-    draw(dib.hDC);
+    draw(dib.Dc());
     return dib.ToImage();
 }
 
@@ -137,6 +114,19 @@ SIZE MeasureText(const LOGFONTA& lf, const char* psz, int nLen)
     DeleteObject(hFont);
     DeleteDC(hDC);
     return size;
+}
+
+TEXTMETRICA FontMetrics(const LOGFONTA& lf)
+{
+    HDC hDC = CreateCompatibleDC(nullptr);
+    HFONT hFont = CreateFontIndirectA(&lf);
+    HGDIOBJ hOld = SelectObject(hDC, hFont);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(hDC, &tm);
+    SelectObject(hDC, hOld);
+    DeleteObject(hFont);
+    DeleteDC(hDC);
+    return tm;
 }
 
 void DrawReferenceText(HDC hDC, const LOGFONTA& lf, int x, int y, const char* psz,
@@ -162,31 +152,6 @@ LOGFONTA TestFont(int nHeight, int nWeight)
     return lf;
 }
 
-void PumpMessages(DWORD dwMilliseconds)
-{
-    DWORD dwStart = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (dwMilliseconds)
-            Sleep(5);
-    } while (GetTickCount() - dwStart < dwMilliseconds);
-}
-
-std::string NativePath(const char* pszBuildPath)
-{
-    std::string str = pszBuildPath;
-    for (char& ch : str)
-        if (ch == '/')
-            ch = '\\';
-    if (!str.empty() && str[0] == '\\')
-        str = "Z:" + str;
-    return str;
-}
-
 std::string MakeTempFolder(const char* pszName)
 {
     char szTemp[MAX_PATH] = {};
@@ -196,29 +161,6 @@ std::string MakeTempFolder(const char* pszName)
              static_cast<unsigned long>(GetTickCount()));
     CreateDirectoryA(szFolder, nullptr);
     return szFolder;
-}
-
-std::string ReadFileText(const std::string& strPath)
-{
-    std::string str;
-    FILE* pFile = fopen(strPath.c_str(), "rb");
-    if (!pFile)
-        return str;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pFile)) > 0)
-        str.append(buf, n);
-    fclose(pFile);
-    return str;
-}
-
-bool WriteFileBytes(const std::string& strPath, const std::string& strBytes)
-{
-    FILE* pFile = fopen(strPath.c_str(), "wb");
-    if (!pFile)
-        return false;
-    bool bOk = fwrite(strBytes.data(), 1, strBytes.size(), pFile) == strBytes.size();
-    return fclose(pFile) == 0 && bOk;
 }
 
 const RecordedRun* RecordingLabel::FindRun(const char* psz) const
@@ -261,7 +203,7 @@ LabelHost::LabelHost(COLORREF crBackground, int x, int y, int w, int h)
     m_wnd.CreateEx(WS_EX_TOPMOST, HOST_CLASS, "markup test host", WS_POPUP | WS_VISIBLE,
                    x, y, w, h, nullptr, nullptr);
     SetForegroundWindow(m_wnd.m_hWnd);
-    PumpMessages();
+    FwPump();
 }
 
 LabelHost::~LabelHost()
@@ -274,7 +216,7 @@ LabelHost::~LabelHost()
     DeleteObject(m_hBrush);
     for (HFONT hFont : m_fonts)
         DeleteObject(hFont);
-    PumpMessages();
+    FwPump();
 }
 
 POINT LabelHost::Origin() const
@@ -304,7 +246,7 @@ HWND LabelHost::AddLabel(MarkupLabel* pLabel, const char* pszText, int x, int y,
 void LabelHost::Paint()
 {
     RedrawWindow(m_wnd.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    PumpMessages();
+    FwPump();
 }
 
 void MovePointer(int xScreen, int yScreen)
@@ -316,25 +258,12 @@ void MovePointer(int xScreen, int yScreen)
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &input, sizeof(input));
     // The move arrives through the display server: wait until it has.
-    PumpUntil([&] {
+    FwPumpUntil([&] {
         POINT pt = {};
         GetCursorPos(&pt);
         return pt.x == xScreen && pt.y == yScreen;
     });
-    PumpMessages(50);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD dwMilliseconds)
-{
-    DWORD dwStart = GetTickCount();
-    for (;;) {
-        PumpMessages();
-        if (done())
-            return true;
-        if (GetTickCount() - dwStart >= dwMilliseconds)
-            return false;
-        Sleep(10);
-    }
+    FwPump(50);
 }
 
 void ClickPointer()
@@ -345,5 +274,5 @@ void ClickPointer()
     inputs[1].type = INPUT_MOUSE;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, inputs, sizeof(INPUT));
-    PumpMessages(150);
+    FwPump(150);
 }

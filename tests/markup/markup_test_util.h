@@ -2,12 +2,16 @@
 //   Image           pixels read back from a DC (COLORREF per pixel)
 //   RecordingLabel  a MarkupLabel that records the font and colours of each run
 //   LabelHost       a visible top-level window holding labels on the display
-//   reference rendering, message pumping, paths of the built programs
+//   reference rendering, paths of the built programs (message pumping:
+//   FwPump and FwPumpUntil of tests/support/fw_test_support.h)
 #pragma once
 
 #include "framework/win32.h"
 #include "framework/c_wnd.h"
 #include "controls/markup_label/markup_label.h"
+#include "tests/support/e2e_user.h"
+#include "tests/support/fw_test_support.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,8 @@ Image RenderReference(int w, int h, COLORREF crBackground, const std::function<v
 
 // Width and height of text in a font.
 SIZE MeasureText(const LOGFONTA& lf, const char* psz, int nLen = -1);
+// The metrics of a font.
+TEXTMETRICA FontMetrics(const LOGFONTA& lf);
 // Draws text at (x, y) in a font with the given colours (opaque cells).
 void DrawReferenceText(HDC hDC, const LOGFONTA& lf, int x, int y, const char* psz,
                        COLORREF crText, COLORREF crBack);
@@ -57,17 +63,10 @@ void DrawReferenceText(HDC hDC, const LOGFONTA& lf, int x, int y, const char* ps
 // The font every test label gets (WM_SETFONT): 16 pixels, SimSun.
 LOGFONTA TestFont(int nHeight = -16, int nWeight = FW_NORMAL);
 
-// Processes pending messages for a while (ms) or until none are left.
-void PumpMessages(DWORD dwMilliseconds = 0);
-// Processes messages until done() holds or the time is up; whether it held.
-bool PumpUntil(const std::function<bool()>& done, DWORD dwMilliseconds = 3000);
-
 // Unix paths of the build as the program sees them (drive Z: under Wine).
-std::string NativePath(const char* pszBuildPath);
+using e2e::NativePath;
 // A fresh empty folder for one test, as a native path ending without a backslash.
 std::string MakeTempFolder(const char* pszName);
-std::string ReadFileText(const std::string& strPath);
-bool WriteFileBytes(const std::string& strPath, const std::string& strBytes);
 
 // One run as the label drew it.
 struct RecordedRun

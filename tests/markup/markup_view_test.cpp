@@ -51,7 +51,7 @@ struct Viewer
                 if (Capture().Count(crExpect) > 0)
                     return true;
             }
-            PumpMessages(100);
+            FwPump(100);
         }
         return false;
     }
@@ -65,7 +65,7 @@ TEST(MarkupViewEndToEnd, ShowsTheFileAndAnAppCloseLinkClosesIt)
 {
     std::string strFolder = MakeTempFolder("view");
     std::string strFile = strFolder + "\\页面.txt";
-    ASSERT_TRUE(WriteFileBytes(strFile, "<FONT COLOR=\"red\">RED TEXT</FONT><BR><A HREF=\"APP:close\">close</A> here"));
+    ASSERT_TRUE(testfiles::WriteBytes(strFile, "<FONT COLOR=\"red\">RED TEXT</FONT><BR><A HREF=\"APP:close\">close</A> here"));
     Viewer viewer;
     ASSERT_TRUE(viewer.Start(strFile, "MarkupView - 页面.txt", RGB(255, 0, 0)));
 
@@ -121,7 +121,7 @@ TEST(MarkupViewEndToEnd, AFileThatCannotBeReadIsReportedAndNothingElseOpens)
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessA(strExe.c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     HWND hBox = nullptr;
-    for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 15000; PumpMessages(100))
+    for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 15000; FwPump(100))
         hBox = FindWindowA("#32770", "MarkupView");
     ASSERT_NE(nullptr, hBox);
     char szText[512] = {};

@@ -3,6 +3,7 @@
 // dialog manager builds them, the About menu string, the icon and the version.
 #include "framework/win32.h"
 #include "res/resource.h"
+#include "tests/support/top_down_dib.h"
 
 #include <gtest/gtest.h>
 
@@ -57,23 +58,11 @@ Pixels LoadPixels(UINT id)
         return out;
     BITMAP bm = {};
     ::GetObjectA(hBitmap, sizeof(bm), &bm);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = bm.bmWidth;
-    info.bmiHeader.biHeight = -bm.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> px(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-    HDC hdc = ::CreateCompatibleDC(nullptr);
-    int rows = ::GetDIBits(hdc, hBitmap, 0, bm.bmHeight, px.data(), &info, DIB_RGB_COLORS);
-    ::DeleteDC(hdc);
+    std::vector<DWORD> px = TopDown32Pixels(hBitmap, bm.bmWidth, bm.bmHeight);
     ::DeleteObject(hBitmap);
-    if (rows == bm.bmHeight) {
+    if (!px.empty()) {
         out.width = bm.bmWidth;
         out.height = bm.bmHeight;
-        for (DWORD& p : px)
-            p &= 0x00FFFFFF;
         out.px.swap(px);
     }
     return out;
@@ -610,12 +599,7 @@ TEST(ResourceIcon, DrawsAShapeWithTransparentCorners)
 
         const COLORREF ground = RGB(0, 200, 0);
         HDC hdc = ::CreateCompatibleDC(nullptr);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = size;
-        info.bmiHeader.biHeight = -size;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        BITMAPINFO info = TopDown32Info(size, size);
         void* bits = nullptr;
         HBITMAP hbm = ::CreateDIBSection(hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         ASSERT_NE(nullptr, hbm);

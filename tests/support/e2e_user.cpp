@@ -1,5 +1,7 @@
 // A user at the virtual display (see e2e_user.h).
 #include "tests/support/e2e_user.h"
+#include "tests/support/user_input.h"
+#include "tests/support/top_down_dib.h"
 
 #include <tlhelp32.h>
 
@@ -17,18 +19,9 @@ const DWORD kInputPause = 40;
 Image ReadBitmap(HDC hDC, HBITMAP hBitmap, int w, int h)
 {
     Image img;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> px(static_cast<size_t>(w) * h);
-    if (::GetDIBits(hDC, hBitmap, 0, h, px.data(), &bi, DIB_RGB_COLORS) != h)
+    std::vector<DWORD> px = TopDown32Pixels(hBitmap, w, h, hDC);
+    if (px.empty())
         return img;
-    for (DWORD& p : px)
-        p &= 0x00FFFFFF;
     img.w = w;
     img.h = h;
     img.px.swap(px);
@@ -37,29 +30,14 @@ Image ReadBitmap(HDC hDC, HBITMAP hBitmap, int w, int h)
 
 void SendMouse(DWORD dwFlags, LONG dx = 0, LONG dy = 0)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = dx;
-    input.mi.dy = dy;
-    input.mi.dwFlags = dwFlags;
+    INPUT input = MouseInput(dwFlags, dx, dy);
     ::SendInput(1, &input, sizeof(input));
     ::Sleep(kInputPause);
 }
 
 void SendKey(WORD vk, bool bRelease)
 {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, 0));
-    switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_HOME: case VK_END: case VK_DELETE:
-        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-        break;
-    }
-    if (bRelease)
-        input.ki.dwFlags |= KEYEVENTF_KEYUP;
+    INPUT input = KeyInput(vk, bRelease);
     ::SendInput(1, &input, sizeof(input));
     ::Sleep(kInputPause);
 }
@@ -226,12 +204,9 @@ bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs)
 
 void MoveTo(int x, int y)
 {
-    // Absolute coordinates run from 0 to 65535 over the primary screen;
-    // rounding up lands the scaled value on the pixel asked for.
-    long cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
-    LONG nx = static_cast<LONG>((x * 65536L + cx - 1) / cx);
-    LONG ny = static_cast<LONG>((y * 65536L + cy - 1) / cy);
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, nx, ny);
+    LONG nx = 0, ny = 0;
+    if (AbsolutePoint(x, y, &nx, &ny))
+        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, nx, ny);
     POINT pt = {};
     if (::GetCursorPos(&pt) && (pt.x != x || pt.y != y))
         ::SetCursorPos(x, y);

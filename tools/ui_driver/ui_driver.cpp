@@ -32,6 +32,7 @@
 // process's windows are posted, never sent: a click that opens a modal box
 // must not block the driver until that box is closed.
 #include "framework/win32.h"
+#include "tests/support/user_input.h"
 
 #include <ctype.h>
 #include <fcntl.h>
@@ -79,11 +80,7 @@ void Print(const char* format, ...)
 
 bool SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = dx;
-    input.mi.dy = dy;
-    input.mi.dwFlags = flags;
+    INPUT input = MouseInput(flags, dx, dy);
     bool sent = ::SendInput(1, &input, sizeof(input)) == 1;
     ::Sleep(kInputPause);
     return sent;
@@ -91,13 +88,9 @@ bool SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0)
 
 bool MovePointer(long x, long y)
 {
-    // Absolute coordinates run from 0 to 65535 over the primary screen; round
-    // up so that scaling back lands on the pixel asked for.
-    long cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
-    if (cx <= 0 || cy <= 0)
+    LONG nx = 0, ny = 0;
+    if (!AbsolutePoint(x, y, &nx, &ny))
         return false;
-    LONG nx = static_cast<LONG>((x * 65536 + cx - 1) / cx);
-    LONG ny = static_cast<LONG>((y * 65536 + cy - 1) / cy);
     if (!SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, nx, ny))
         return false;
     POINT pt = {};
@@ -146,18 +139,7 @@ bool ParseKey(std::string name, WORD& vk)
 
 bool SendKey(WORD vk, bool release)
 {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, 0));
-    switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_HOME: case VK_END: case VK_DELETE:
-        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-        break;
-    }
-    if (release)
-        input.ki.dwFlags |= KEYEVENTF_KEYUP;
+    INPUT input = KeyInput(vk, release);
     bool sent = ::SendInput(1, &input, sizeof(input)) == 1;
     ::Sleep(kInputPause);
     return sent;
