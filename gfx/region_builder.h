@@ -41,6 +41,9 @@ public:
         rc.bottom = bottom;
         return m_pData->rdh.nCount < m_nCapacity ? TRUE : Grow();
     }
+    // The runs of one row: rectangle i is (pEdges[2i], top, pEdges[2i + 1],
+    // top + 1). Stored and grown exactly as nRuns calls of Append would.
+    BOOL AppendRuns(const LONG* pEdges, DWORD nRuns, LONG top);
 
     DWORD GetCount() const;
     DWORD GetCapacity() const { return m_nCapacity; }
