@@ -31,7 +31,7 @@ CWinApp::CWinApp(LPCSTR pszAppName)
         if (*p == '\\' || *p == '/' || *p == ':')
             pszName = p + 1;
     }
-    strncpy(m_szDefaultName, pszName, sizeof(m_szDefaultName) - 1);
+    ::lstrcpynA(m_szDefaultName, pszName, sizeof(m_szDefaultName));
     LPSTR pszDot = nullptr;
     for (LPSTR p = m_szDefaultName; *p; p = ::CharNextA(p)) {
         if (*p == '.')

@@ -59,8 +59,9 @@ TEST(FileFind, FindsFilesAndFoldersByTheirPath)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(finder.FindFile(c.path.c_str()), c.bFound);
         EXPECT_EQ(finder.IsDirectory(), c.bDirectory);
-        if (c.name)
+        if (c.name) {
             EXPECT_STREQ(finder.GetFileName(), c.name);
+        }
     }
     finder.Close();
     EXPECT_TRUE(finder.GetFileName().IsEmpty());

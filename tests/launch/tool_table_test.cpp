@@ -92,8 +92,9 @@ TEST_F(ToolTable, NothingGivenKeepsTheEarlierString)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stick::RemoveTree(m_folder);
-        if (c.bMakeFolder)
+        if (c.bMakeFolder) {
             ASSERT_TRUE(stick::MakeDirs(m_folder));
+        }
         if (c.ini)
             WriteIni(c.ini);
 
