@@ -6,6 +6,7 @@
 #include "framework/c_file_find.h"
 #include "framework/c_menu.h"
 #include "framework/c_rect.h"
+#include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
 #include "launcher/program_folders.h"
 #include "res/resource.h"
@@ -26,10 +27,6 @@ const int kWindowHeight = 600;
 const int kFirstButtonTop = 91;
 const int kButtonWidth = 153;
 const int kButtonHeight = 30;
-
-// The pointing hand lives in the Windows help program's resources.
-const char kHandCursorModule[] = "\\winhlp32.exe";
-const WORD kHandCursorId = 106;
 
 // The folder of a candidate file: everything before its last backslash. A
 // file in a drive's root gets the root itself (E:\), since a bare E: would
@@ -63,31 +60,6 @@ CString LoadResourceString(UINT nID)
     char szText[256] = {};
     ::LoadStringA(AfxGetResourceHandle(), nID, szText, sizeof(szText));
     return CString(szText);
-}
-
-// The hand cursor, or null when the help program or its cursor is not
-// there. A cursor loaded from a module's resources is shared by the system:
-// it stays usable once the module is released, and the DestroyCursor of
-// the last button that holds it destroys nothing.
-HCURSOR LoadHandCursor()
-{
-    // One byte more than the call may fill, so that a result cut at
-    // MAX_PATH is still terminated.
-    char szWindowsDir[MAX_PATH + 1];
-    memset(szWindowsDir, 0, sizeof(szWindowsDir));
-    UINT nLength = ::GetWindowsDirectoryA(szWindowsDir, MAX_PATH);
-    // Without the Windows directory the name would be looked up in the root
-    // of the current drive, which may be anyone's file.
-    if (nLength == 0 || nLength >= MAX_PATH)
-        return nullptr;
-
-    CString strModule = CString(szWindowsDir) + kHandCursorModule;
-    HMODULE hModule = ::LoadLibraryA(strModule);
-    if (!hModule)
-        return nullptr;
-    HCURSOR hCursor = ::LoadCursorA(hModule, MAKEINTRESOURCEA(kHandCursorId));
-    ::FreeLibrary(hModule);
-    return hCursor;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "controls/markup_label/color_value.h"
 #include "controls/markup_label/entity_table.h"
 #include "controls/markup_label/markup_words.h"
+#include "controls/hand_cursor.h"
 #include "framework/c_dc.h"
 
 #include <mbstring.h>
@@ -77,20 +78,10 @@ MarkupLabel::MarkupLabel()
     m_linkRects.SetSize(0);
     m_linkTargets.SetSize(0);
 
-    // The pointing hand of the Windows help program; without it links keep the arrow.
-    char szPath[MAX_PATH] = {};
-    UINT nDir = ::GetWindowsDirectoryA(szPath, sizeof(szPath));
-    const char szFile[] = "\\winhlp32.exe";
-    if (nDir > 0 && nDir + sizeof(szFile) <= sizeof(szPath)) {
-        lstrcatA(szPath, szFile);
-        HMODULE hModule = ::LoadLibraryA(szPath);
-        if (hModule) {
-            HCURSOR hCursor = ::LoadCursorA(hModule, MAKEINTRESOURCEA(106));
-            if (hCursor)
-                m_hHandCursor = static_cast<HCURSOR>(::CopyIcon(hCursor));
-            ::FreeLibrary(hModule);
-        }
-    }
+    // The pointing hand, as a copy of the label's own (destroyed with it);
+    // without it links keep the arrow.
+    if (HCURSOR hCursor = LoadHandCursor())
+        m_hHandCursor = static_cast<HCURSOR>(::CopyIcon(hCursor));
 
     NumberEntities();
     ResetAll();
@@ -182,7 +173,7 @@ void MarkupLabel::MarkForRender()
 BOOL MarkupLabel::PreTranslateMessage(MSG* pMsg)
 {
     if (m_bLinkToolTips && ::IsWindow(m_toolTip.m_hWnd))
-        ::SendMessageA(m_toolTip.m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
+        m_toolTip.RelayEvent(pMsg);
     return CStatic::PreTranslateMessage(pMsg);
 }
 
@@ -222,7 +213,7 @@ void MarkupLabel::RenderMarkup(HDC hDC)
     m_bNeedsRender = FALSE;
 
     BOOL bToolsPresent = m_bLinkToolTips && ::IsWindow(m_toolTip.m_hWnd)
-        && ::SendMessageA(m_toolTip.m_hWnd, TTM_GETTOOLCOUNT, 0, 0) != 0;
+        && m_toolTip.GetToolCount() != 0;
     for (int i = 0; i < m_linkRects.GetSize(); ++i) {
         delete static_cast<RECT*>(m_linkRects.GetAt(i));
         if (bToolsPresent)
@@ -485,7 +476,7 @@ int MarkupLabel::DrawTextRun(HDC hDC, const char* pszRun, RECT& area, int x, BOO
 void MarkupLabel::PreSubclassWindow()
 {
     // Clicks reach the parent as STN_CLICKED, which comes back here as OnClicked.
-    ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(GetStyle() | SS_NOTIFY));
+    ModifyStyle(0, SS_NOTIFY);
     CStatic::PreSubclassWindow();
     m_toolTip.Create(this, 0);
 }

@@ -10,11 +10,11 @@ namespace {
 const COLORREF OUTLINE_COLOR = RGB(0, 0, 255);
 const COLORREF DISABLED_TEXT_COLOR = RGB(100, 100, 100);
 
-// Size of image 0 of a list; FALSE when the list has no image 0.
-BOOL GetFirstImageSize(HIMAGELIST hImageList, int* pnWidth, int* pnHeight)
+// Size of image 0 of a list; FALSE when there is no list or no image 0.
+BOOL GetFirstImageSize(const CImageList& imageList, int* pnWidth, int* pnHeight)
 {
     IMAGEINFO info = {};
-    if (!ImageList_GetImageInfo(hImageList, 0, &info))
+    if (!imageList.GetImageInfo(0, &info))
         return FALSE;
     *pnWidth = info.rcImage.right - info.rcImage.left;
     *pnHeight = info.rcImage.bottom - info.rcImage.top;
@@ -147,7 +147,7 @@ void SkinButton::Repaint()
 
 void SkinButton::PreSubclassWindow()
 {
-    ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | BS_LEFT);
+    ModifyStyle(0, BS_LEFT);
     CButton::PreSubclassWindow();
     ModifyStyle(0, BS_OWNERDRAW);
 }
@@ -248,8 +248,7 @@ BOOL SkinButton::DrawFrame(CDC* pDC, RECT rc, int nFrame)
 
     int nImageWidth = 0;
     int nImageHeight = 0;
-    if (m_imageList.GetSafeHandle() != nullptr
-        && GetFirstImageSize(m_imageList, &nImageWidth, &nImageHeight))
+    if (GetFirstImageSize(m_imageList, &nImageWidth, &nImageHeight))
     {
         const int nWidth = rc.right - rc.left;
         const int nHeight = rc.bottom - rc.top;
@@ -312,7 +311,7 @@ BOOL SkinButton::DrawCaption(CDC* pDC, BOOL bPressed)
 
     // The caption is written in the font of the window the button sits in.
     HFONT hFont = reinterpret_cast<HFONT>(::SendMessageA(::GetParent(m_hWnd), WM_GETFONT, 0, 0));
-    HGDIOBJ hOldFont = hFont != nullptr ? ::SelectObject(pDC->GetSafeHdc(), hFont) : nullptr;
+    CScopedSelect selectFont(pDC->GetSafeHdc(), hFont);  // none: the DC's own font
 
     const CSize size = pDC->GetTextExtent(strText);
     pDC->SetTextColor(m_bEnabled ? m_crText : DISABLED_TEXT_COLOR);
@@ -331,8 +330,7 @@ BOOL SkinButton::DrawCaption(CDC* pDC, BOOL bPressed)
         nFormat |= DT_WORD_ELLIPSIS;
         int nImageWidth = 0;
         int nImageHeight = 0;
-        if (m_imageList.GetSafeHandle() != nullptr
-            && GetFirstImageSize(m_imageList, &nImageWidth, &nImageHeight))
+        if (GetFirstImageSize(m_imageList, &nImageWidth, &nImageHeight))
             rc.left += nImageWidth;  // the icon holds the left of the button
         pDC->DrawText(strText, &rc, nFormat);
     }
@@ -349,9 +347,6 @@ BOOL SkinButton::DrawCaption(CDC* pDC, BOOL bPressed)
         CRect rcText(rc.right + 2, rc.top, rc.right + 2 + size.cx, rc.bottom);
         pDC->DrawText(strText, &rcText, FORMAT_CENTERED);
     }
-
-    if (hOldFont != nullptr)
-        ::SelectObject(pDC->GetSafeHdc(), hOldFont);
     return TRUE;
 }
 
