@@ -73,6 +73,15 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
     return TRUE;
 }
 
+BOOL CGdiObject::AttachCreated(HGDIOBJ hObject)
+{
+    if (Attach(hObject))
+        return TRUE;
+    if (hObject && hObject != m_hObject)
+        ::DeleteObject(hObject);
+    return FALSE;
+}
+
 HGDIOBJ CGdiObject::Detach()
 {
     HGDIOBJ h = m_hObject;
@@ -139,19 +148,19 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource)
 BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName)
 {
     HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_BITMAP);
-    return Attach(::LoadBitmapA(hInst, lpszResourceName));
+    return AttachCreated(::LoadBitmapA(hInst, lpszResourceName));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
     if (!pDC)
         return FALSE;
-    return Attach(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
+    return AttachCreated(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
 }
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits)
 {
-    return Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
+    return AttachCreated(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
 }
 
 // ---- CFont, CPen, CBrush ------------------------------------------------
@@ -160,31 +169,31 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
 {
     if (!lpLogFont)
         return FALSE;
-    return Attach(::CreateFontIndirectA(lpLogFont));
+    return AttachCreated(::CreateFontIndirectA(lpLogFont));
 }
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 {
-    return Attach(::CreatePen(nPenStyle, nWidth, crColor));
+    return AttachCreated(::CreatePen(nPenStyle, nWidth, crColor));
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF crColor)
 {
-    return Attach(::CreateSolidBrush(crColor));
+    return AttachCreated(::CreateSolidBrush(crColor));
 }
 
 // ---- CRgn ---------------------------------------------------------------
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
 {
-    return Attach(::CreateRectRgn(x1, y1, x2, y2));
+    return AttachCreated(::CreateRectRgn(x1, y1, x2, y2));
 }
 
 BOOL CRgn::CreateRectRgnIndirect(LPCRECT lpRect)
 {
     if (!lpRect)
         return FALSE;
-    return Attach(::CreateRectRgnIndirect(lpRect));
+    return AttachCreated(::CreateRectRgnIndirect(lpRect));
 }
 
 int CRgn::CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)

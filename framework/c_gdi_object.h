@@ -52,6 +52,9 @@ public:
 protected:
     // The borrowed wrapper behind FromHandle of every derived class.
     template <class T> static T* TempWrapper(HGDIOBJ hObject);
+    // Attach for a handle the wrapper has just created: one that cannot be
+    // taken over is deleted, so a refused attach leaks nothing.
+    BOOL AttachCreated(HGDIOBJ hObject);
     friend void AfxDeleteTempMaps();
     static void DeleteTempMap();
 

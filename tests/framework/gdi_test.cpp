@@ -97,6 +97,21 @@ TEST(GdiOwners, LiveCountBalancesAndMatchesTheRealObjects)
     EXPECT_EQ(nReal, FwCountGdiObjects());
 }
 
+TEST(GdiOwners, ACreationABorrowedWrapperRefusesLeaksNothing)
+{
+    CPen owner(PS_SOLID, 1, RGB(1, 2, 3));
+    const int nReal = FwCountGdiObjects();
+    // A borrowed wrapper never takes ownership, so what it would create is
+    // deleted again at once instead of being left without an owner.
+    CPen* pBorrowed = CPen::FromHandle(static_cast<HPEN>(owner.GetSafeHandle()));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(pBorrowed->CreatePen(PS_SOLID, 1 + i, RGB(4, 5, 6)));
+        EXPECT_EQ(owner.GetSafeHandle(), pBorrowed->GetSafeHandle());
+    }
+    AfxDeleteTempMaps();
+    EXPECT_EQ(nReal, FwCountGdiObjects());
+}
+
 TEST(DeviceContexts, TheSelectGuardRestoresIntoTheDcItSelectedInto)
 {
     MemorySurface a(10, 10), b(10, 10);
