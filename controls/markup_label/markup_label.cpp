@@ -122,9 +122,9 @@ void MarkupLabel::ResetMarkupState()
 
 COLORREF MarkupLabel::SetBackColor(const char* pszColor)
 {
-    COLORREF crOld = m_crBackColor;
-    m_crBackColor = ColorValue(pszColor).GetColor();
-    return crOld;
+    // The text form is the colour form after resolving the text; called
+    // non-virtually so that an override of one form does not change the other.
+    return MarkupLabel::SetBackColor(ColorValue(pszColor).GetColor());
 }
 
 COLORREF MarkupLabel::SetBackColor(COLORREF crColor)
@@ -136,9 +136,9 @@ COLORREF MarkupLabel::SetBackColor(COLORREF crColor)
 
 COLORREF MarkupLabel::SetForeColor(const char* pszColor)
 {
-    COLORREF crOld = m_crForeColor;
-    m_crForeColor = ColorValue(pszColor).GetColor();
-    return crOld;
+    // The text form is the colour form after resolving the text; called
+    // non-virtually so that an override of one form does not change the other.
+    return MarkupLabel::SetForeColor(ColorValue(pszColor).GetColor());
 }
 
 COLORREF MarkupLabel::SetForeColor(COLORREF crColor)
