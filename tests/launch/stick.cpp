@@ -16,7 +16,7 @@ std::string TestDir()
     return s.substr(0, s.rfind('\\'));
 }
 
-std::string MarkerExe() { return TestDir() + "\\tools\\marker\\Marker.exe"; }
+std::string MarkerExe() { return TestDir() + "\\tests\\programs\\marker\\Marker.exe"; }
 std::string LauncherExe() { return TestDir() + "\\Velmora.exe"; }
 
 bool PlaceMarker(const std::string& path)

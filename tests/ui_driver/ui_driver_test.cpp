@@ -61,14 +61,14 @@ std::string Hex(HWND hwnd)
     return text;
 }
 
-// The driver is built beside the tests: BUILD/tools/ui_driver/UiDriver.exe.
+// The driver is built beside the tests: BUILD/tests/programs/ui_driver/UiDriver.exe.
 std::string DriverPath()
 {
     char path[MAX_PATH] = {};
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string dir(path);
     dir.erase(dir.find_last_of('\\') + 1);
-    return dir + "tools\\ui_driver\\UiDriver.exe";
+    return dir + "tests\\programs\\ui_driver\\UiDriver.exe";
 }
 
 std::string Quote(const std::string& arg)
