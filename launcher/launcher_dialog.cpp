@@ -3,22 +3,17 @@
 #include "launcher/launcher_dialog.h"
 
 #include "framework/afx_resource.h"
-#include "framework/c_file_find.h"
 #include "framework/c_menu.h"
 #include "framework/c_rect.h"
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
 #include "launcher/program_folders.h"
+#include "launcher/resource_text.h"
 #include "res/resource.h"
 
 #include <string.h>
 
 namespace {
-
-// The folder beside the executable that holds setup.ini (and usually the tools).
-const char kSetupFile[] = "\\驱动和软件\\setup.ini";
-// Each value is read into a buffer of this size: at most 1023 bytes arrive.
-const int kValueBufferSize = 1024;
 
 // The window's outer size, whatever the template's dialog units amount to.
 const int kWindowWidth = 800;
@@ -27,40 +22,6 @@ const int kWindowHeight = 600;
 const int kFirstButtonTop = 91;
 const int kButtonWidth = 153;
 const int kButtonHeight = 30;
-
-// The folder of a candidate file: everything before its last backslash. A
-// file in a drive's root gets the root itself (E:\), since a bare E: would
-// name the current folder of that drive instead.
-CString WorkingDirectoryOf(const CString& strFile)
-{
-    CString strDir = strFile.Left(strFile.ReverseFind('\\'));
-    if (strDir.GetLength() == 2 && strDir[1] == ':')
-        strDir += '\\';
-    return strDir;
-}
-
-// The directory search matches wildcards, which can name no file of their
-// own: such a value is not taken as found.
-BOOL ToolFileExists(CFileFind& finder, const CString& strFile)
-{
-    if (strFile.Find('*') >= 0 || strFile.Find('?') >= 0)
-        return FALSE;
-    return finder.FindFile(strFile);
-}
-
-void OpenTool(const CString& strFile)
-{
-    CString strDir = WorkingDirectoryOf(strFile);
-    ::ShellExecuteA(nullptr, "Open", strFile, nullptr, strDir, SW_SHOWNORMAL);
-}
-
-// A string resource of the program, empty when there is none.
-CString LoadResourceString(UINT nID)
-{
-    char szText[256] = {};
-    ::LoadStringA(AfxGetResourceHandle(), nID, szText, sizeof(szText));
-    return CString(szText);
-}
 
 } // namespace
 
@@ -207,9 +168,8 @@ BOOL LauncherDialog::OnEraseBkgnd(CDC* pDC)
 
     pDC->BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &dcMem, 0, 0, SRCCOPY);
 
+    // Their owners delete the bitmap, then the context, once it is out again.
     dcMem.SelectObject(pOldBitmap);
-    bmpCompose.DeleteObject();
-    dcMem.DeleteDC();
     return TRUE;
 }
 
@@ -221,68 +181,27 @@ void LauncherDialog::OnCancel()
         CDialog::OnCancel();
 }
 
-int LauncherDialog::ToolIndexFromControlId(UINT nID)
-{
-    if (nID < IDC_TOOL1 || nID > IDC_TOOL8)
-        return -1;
-    return static_cast<int>(nID - IDC_TOOL1);
-}
-
 void LauncherDialog::OnToolClicked(UINT nID)
 {
-    int nTool = ToolIndexFromControlId(nID);
-    if (nTool >= 0)
-        LaunchTool(nTool);
+    // The message map routes only controls 1000 to 1007 here.
+    LaunchTool(static_cast<int>(nID - IDC_TOOL1));
 }
 
 void LauncherDialog::ReadToolEntry(int nEntry, CString& strPath, CString& strDescription,
                                    CString& strDefaultPath)
 {
-    CString strFile = ProgramDir() + kSetupFile;
-    CString strSection;
-    strSection.Format("Tools_%d", nEntry);
-
-    struct Key { LPCSTR pszName; CString* pValue; };
-    const Key keys[] = {
-        { "Path", &strPath },
-        { "Description", &strDescription },
-        { "DefaultPath", &strDefaultPath },
-    };
-    for (const Key& key : keys) {
-        char szValue[kValueBufferSize];
-        memset(szValue, 0, sizeof(szValue));
-        ::GetPrivateProfileStringA(strSection, key.pszName, "", szValue, kValueBufferSize, strFile);
-        if (szValue[0] != '\0')
-            *key.pValue = szValue;
-    }
+    ReadToolValues(SetupFilePath(ProgramDir()), nEntry, strPath, strDescription, strDefaultPath);
 }
 
 void LauncherDialog::LaunchTool(int nTool)
 {
     if (nTool < 0 || nTool >= TOOL_COUNT)
         return;
-
-    CFileFind finder;
-
-    // First choice: the path below the system drive's root.
-    if (!m_strToolDefaultPath[nTool].IsEmpty()) {
-        CString strFile;
-        strFile.Format("%s\\%s", static_cast<LPCSTR>(SystemDrive()),
-                       static_cast<LPCSTR>(m_strToolDefaultPath[nTool]));
-        if (ToolFileExists(finder, strFile)) {
-            OpenTool(strFile);
-            finder.Close();
-            return;
-        }
-    }
-
-    // Second choice: the path below the program directory.
-    CString strFile;
-    strFile.Format("%s\\%s", static_cast<LPCSTR>(ProgramDir()),
-                   static_cast<LPCSTR>(m_strToolPath[nTool]));
-    if (!m_strToolPath[nTool].IsEmpty() && ToolFileExists(finder, strFile))
-        OpenTool(strFile);
-    else
+    ToolChoice choice = ChooseToolFile(SystemDrive(), m_strToolDefaultPath[nTool], ProgramDir(),
+                                       m_strToolPath[nTool]);
+    if (choice.nSource == ToolChoice::NOT_FOUND) {
         ::MessageBoxA(m_hWnd, "没有找到配置的可执行程序!", "错误", MB_ICONERROR);
-    finder.Close();
+        return;
+    }
+    ::ShellExecuteA(nullptr, "Open", choice.strFile, nullptr, choice.strDirectory, SW_SHOWNORMAL);
 }

@@ -16,9 +16,7 @@
 #include "controls/markup_label/markup_label.h"
 #include "controls/skin_button/skin_button.h"
 #include "gfx/skin_bitmap.h"
-
-// Number of tool buttons, and so of entries in the tool table.
-const int TOOL_COUNT = 8;
+#include "launcher/tool_table.h"
 
 class LauncherDialog : public CDialog
 {
@@ -36,9 +34,6 @@ public:
     // Starts the tool of index nTool (0 to 7) through the shell, or tells
     // the user that it was not found.
     void LaunchTool(int nTool);
-
-    // The tool index of a button's control id, or -1 for any other id.
-    static int ToolIndexFromControlId(UINT nID);
 
     SkinBitmap m_bmpBackground;   // bitmap 129, attached while initialising
     MarkupLabel m_markupLabel;    // control 1008: hidden and empty

@@ -1,0 +1,94 @@
+// The tool table and the choice of the file a click opens (see tool_table.h).
+#include "launcher/tool_table.h"
+
+#include "framework/c_file_find.h"
+
+#include <string.h>
+
+namespace {
+
+// The folder of a candidate file: everything before its last backslash. A
+// file in a drive's root gets the root itself (E:\), since a bare E: would
+// name the current folder of that drive instead.
+CString WorkingDirectoryOf(const CString& strFile)
+{
+    CString strDir = strFile.Left(strFile.ReverseFind('\\'));
+    if (strDir.GetLength() == 2 && strDir[1] == ':')
+        strDir += '\\';
+    return strDir;
+}
+
+// The directory search matches wildcards, which can name no file of their
+// own: such a value is not taken as found. Folders count as found.
+BOOL ToolFileExists(CFileFind& finder, const CString& strFile)
+{
+    if (strFile.Find('*') >= 0 || strFile.Find('?') >= 0)
+        return FALSE;
+    return finder.FindFile(strFile);
+}
+
+} // namespace
+
+CString ToolFolderPath(const CString& strProgramDir)
+{
+    return strProgramDir + "\\驱动和软件";
+}
+
+CString SetupFilePath(const CString& strProgramDir)
+{
+    return ToolFolderPath(strProgramDir) + "\\setup.ini";
+}
+
+void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
+                    CString& strDefaultPath)
+{
+    CString strSection;
+    strSection.Format("Tools_%d", nEntry);
+
+    struct Key { LPCSTR pszName; CString* pValue; };
+    const Key keys[] = {
+        { "Path", &strPath },
+        { "Description", &strDescription },
+        { "DefaultPath", &strDefaultPath },
+    };
+    for (const Key& key : keys) {
+        char szValue[TOOL_VALUE_BUFFER_SIZE];
+        memset(szValue, 0, sizeof(szValue));
+        ::GetPrivateProfileStringA(strSection, key.pszName, "", szValue, TOOL_VALUE_BUFFER_SIZE,
+                                   pszSetupFile);
+        if (szValue[0] != '\0')
+            *key.pValue = szValue;
+    }
+}
+
+CString ToolCandidate(const CString& strBase, const CString& strValue)
+{
+    CString strFile;
+    strFile.Format("%s\\%s", static_cast<LPCSTR>(strBase), static_cast<LPCSTR>(strValue));
+    return strFile;
+}
+
+ToolChoice ChooseToolFile(const CString& strSystemDrive, const CString& strDefaultPath,
+                          const CString& strProgramDir, const CString& strPath)
+{
+    ToolChoice choice;
+    CFileFind finder;  // each search closes the one before; the last closes on return
+    struct Candidate { const CString* pBase; const CString* pValue; ToolChoice::Source nSource; };
+    // First the copy installed on the system drive, then the stick's own.
+    const Candidate candidates[] = {
+        { &strSystemDrive, &strDefaultPath, ToolChoice::SYSTEM_DRIVE },
+        { &strProgramDir, &strPath, ToolChoice::PROGRAM_DIR },
+    };
+    for (const Candidate& c : candidates) {
+        if (c.pValue->IsEmpty())
+            continue;
+        CString strFile = ToolCandidate(*c.pBase, *c.pValue);
+        if (ToolFileExists(finder, strFile)) {
+            choice.nSource = c.nSource;
+            choice.strFile = strFile;
+            choice.strDirectory = WorkingDirectoryOf(strFile);
+            break;
+        }
+    }
+    return choice;
+}

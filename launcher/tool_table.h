@@ -1,0 +1,42 @@
+// The tool table and the choice of what a click opens, shared by the
+// launcher window and the stick check so that the two can never disagree:
+//   ToolFolderPath, SetupFilePath   where a stick keeps its tools and setup.ini
+//   ReadToolValues                  one section Tools_N of setup.ini
+//   ToolCandidate, ChooseToolFile   the file a click opens and its working directory
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_string.h"
+
+// Number of tool buttons, and so of entries in the tool table.
+const int TOOL_COUNT = 8;
+// Each value is read into a buffer of this size: at most 1023 bytes arrive.
+const int TOOL_VALUE_BUFFER_SIZE = 1024;
+
+// The folder 驱动和软件 beside the program, and setup.ini in it.
+CString ToolFolderPath(const CString& strProgramDir);
+CString SetupFilePath(const CString& strProgramDir);
+
+// Reads the values Path, Description and DefaultPath of section
+// Tools_<nEntry> of the file pszSetupFile. A value that is missing or empty
+// leaves its string as it was.
+void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
+                    CString& strDefaultPath);
+
+// A configured value below a base folder: base, one backslash, value.
+CString ToolCandidate(const CString& strBase, const CString& strValue);
+
+// What a click on a tool's button opens.
+struct ToolChoice
+{
+    enum Source { NOT_FOUND, SYSTEM_DRIVE, PROGRAM_DIR };
+    Source nSource = NOT_FOUND;
+    CString strFile;       // the file or folder handed to the shell
+    CString strDirectory;  // its working directory
+};
+
+// DefaultPath below the system drive when it names an existing entry,
+// otherwise Path below the program directory when it does, otherwise
+// nothing. An empty value is never tried.
+ToolChoice ChooseToolFile(const CString& strSystemDrive, const CString& strDefaultPath,
+                          const CString& strProgramDir, const CString& strPath);
