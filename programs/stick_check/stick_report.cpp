@@ -100,12 +100,12 @@ void CheckValue(const std::string& strSection, const SetupLine& line, LPCSTR psz
                                "请写出文件的确切名字。", line.nLine, s, pszKey));
     if (v.compare(0, 2, "\\\\") == 0)
         findings.push_back(Say("第 %d 行：[%s] 的 %s 以 \\\\ 开头（网络路径）：启动器会在前面加上%s和一个反斜杠，"
-                               "这样的路径永远不存在；请把工具放到盘上，写成相对路径。",
+                               "它永远打不开网络上的文件；请把工具放到盘上，写成相对路径。",
                                line.nLine, s, pszKey, BaseOfKey(pszKey)));
     else if (!v.empty() && v[0] == '\\')
         findings.push_back(Say("第 %d 行：[%s] 的 %s 以反斜杠开头：启动器会在前面加上%s和一个反斜杠，"
-                               "这样的路径永远不存在；请去掉开头的反斜杠。",
-                               line.nLine, s, pszKey, BaseOfKey(pszKey)));
+                               "路径里就有两个连着的反斜杠，只有系统把它们当作一个时才找得到；"
+                               "请去掉开头的反斜杠。", line.nLine, s, pszKey, BaseOfKey(pszKey)));
     else if (v.size() >= 2 && v[1] == ':' && isalpha(static_cast<unsigned char>(v[0])))
         findings.push_back(Say("第 %d 行：[%s] 的 %s 以盘符 %c: 开头：启动器会在前面加上%s和一个反斜杠，"
                                "这样的路径永远不存在；请去掉盘符，写成相对于%s的路径。",
