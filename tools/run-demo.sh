@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# The run command: sets up the host, builds, puts Velmora.exe on the demo stick
-# and starts it there under Wine. With a desktop (DISPLAY set) the window shows
+# The run command: sets up the host, builds, puts Velmora.exe and StickCheck.exe
+# on the demo stick, prints StickCheck's report of it and starts the launcher
+# there under Wine. With a desktop (DISPLAY set) the window shows
 # on it until you close it; without one it runs on a virtual display, a
 # screenshot is saved to build/demo-screenshot.png, and the launcher is ended.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 source "$root/tools/build.sh"
-velmora_build Velmora
+velmora_build Velmora StickCheck
 
 stick="$build/demo-stick"
 rm -rf "$stick"
 cp -a "$root/demo" "$stick"
-cp "$build/Velmora.exe" "$stick/"
+cp "$build/Velmora.exe" "$build/programs/stick_check/StickCheck.exe" "$stick/"
 echo "demo stick: $stick"
+
+# What every button will open, and what is wrong with the stick. Its exit
+# status says whether anything is (the demo has findings on purpose). On a
+# terminal Wine shows the console's text; redirected, it is GBK bytes.
+print_report() {
+    echo "StickCheck report of the demo stick:"
+    if [ -t 1 ]; then
+        (cd "$stick" && wine ./StickCheck.exe) || true
+    else
+        (cd "$stick" && wine ./StickCheck.exe) | iconv -f GBK -t UTF-8 || true
+    fi
+    echo
+}
 
 source "$root/tools/wine-env.sh" "$build"
 source "$root/tools/with-display.sh"
@@ -22,12 +36,14 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${VELMORA_HEADLESS:-}" ] && xdpyinfo >/dev/nul
     export VELMORA_USE_DISPLAY=$DISPLAY
     velmora_start_display "$build"
     [ -d "$WINEPREFIX" ] || "$root/tools/make-prefix.sh" "$build"
+    print_report
     cd "$stick" && wine ./Velmora.exe
     exit 0
 fi
 
 velmora_start_display "$build"
 [ -d "$WINEPREFIX" ] || "$root/tools/make-prefix.sh" "$build"
+print_report
 (cd "$stick" && wine ./Velmora.exe) &
 app=$!
 sleep "${VELMORA_DEMO_SECONDS:-8}"
