@@ -57,7 +57,7 @@ size_t Distance(const std::string& a, const std::string& b)
 }
 
 // The key an unknown key was likely meant to be: the same once blanks of
-// any width are gone, or a slip of a letter or two.
+// any width are gone, or a slip of a letter or two (letters swapped count once).
 LPCSTR MeantKey(const std::string& strName)
 {
     std::string bare;
@@ -73,8 +73,9 @@ LPCSTR MeantKey(const std::string& strName)
         if (!isspace(static_cast<unsigned char>(strName[i])))
             bare += strName[i];
     }
+    // Two slips in a key as short as Path would take Name for it.
     for (LPCSTR pszKey : kKeys)
-        if (SameNoCase(bare, pszKey) || Distance(bare, pszKey) <= 2)
+        if (SameNoCase(bare, pszKey) || Distance(bare, pszKey) <= (strlen(pszKey) > 4 ? 2u : 1u))
             return pszKey;
     return nullptr;
 }

@@ -11,22 +11,6 @@
 
 namespace {
 
-std::string Utf16Le(const std::u16string& text)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char16_t ch : text)
-        bytes += std::string{ static_cast<char>(ch & 0xFF), static_cast<char>(ch >> 8) };
-    return bytes;
-}
-
-std::string Utf16Be(const std::u16string& text)
-{
-    std::string bytes = "\xFE\xFF";
-    for (char16_t ch : text)
-        bytes += std::string{ static_cast<char>(ch >> 8), static_cast<char>(ch & 0xFF) };
-    return bytes;
-}
-
 // The names in the folder of setup.ini, sorted.
 std::vector<std::string> FolderNames(const sc::StickFolder& stick)
 {
@@ -62,8 +46,8 @@ TEST(FixEncoding, RewritesInGbkKeepsTheOriginalAndTheLauncherOpensTheTools)
     const Case cases[] = {
         { "UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, "UTF-8" },
         { "UTF-8 without a mark", utf8, "UTF-8" },
-        { "UTF-16 LE", Utf16Le(kSetupText), "UTF-16" },
-        { "UTF-16 BE", Utf16Be(kSetupText), "UTF-16" },
+        { "UTF-16 LE", sc::Utf16Bytes(kSetupText, false), "UTF-16" },
+        { "UTF-16 BE", sc::Utf16Bytes(kSetupText, true), "UTF-16" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +90,7 @@ TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
         { "no GBK form", utf8 + u8"Description=备份\r\n" + u8"; 笑\U0001F600\r\n", AsIs, 2, "第 4 行的字符 U+1F600" },
         { "read-only file", "\xEF\xBB\xBF" + utf8, ReadOnly, 2, "只读" },
         { "backup already there", "\xEF\xBB\xBF" + utf8, OldBackup, 2, "setup.ini.bak 已经存在" },
-        { "broken UTF-16", Utf16Le(u"[Tools_1]") + "\x41", AsIs, 2, "不是完整的 UTF-16 文本" },
+        { "broken UTF-16", sc::Utf16Bytes(u"[Tools_1]", false) + "\x41", AsIs, 2, "不是完整的 UTF-16 文本" },
         { "already GBK", "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", AsIs, 0, "不用改写" },
     };
     for (const Case& c : cases) {

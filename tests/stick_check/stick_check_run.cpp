@@ -15,6 +15,16 @@ std::string LauncherExe() { return e2e::NativePath(STICK_VELMORA_EXE); }
 std::string MarkerExe() { return e2e::NativePath(STICK_MARKER_EXE); }
 std::string DemoDir() { return e2e::NativePath(STICK_DEMO_DIR); }
 
+std::string Utf16Bytes(const std::u16string& text, bool bBigEndian)
+{
+    std::string bytes = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t ch : text) {
+        char lo = static_cast<char>(ch & 0xFF), hi = static_cast<char>(ch >> 8);
+        bytes += bBigEndian ? std::string{ hi, lo } : std::string{ lo, hi };
+    }
+    return bytes;
+}
+
 namespace {
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -68,7 +78,7 @@ std::vector<std::string> CheckRun::Findings() const
     return findings;
 }
 
-bool CheckRun::HasFinding(std::initializer_list<const char*> parts) const
+bool CheckRun::HasFinding(const std::vector<const char*>& parts) const
 {
     for (const std::string& finding : Findings()) {
         bool bAll = true;

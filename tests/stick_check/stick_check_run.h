@@ -19,6 +19,9 @@ std::string LauncherExe();
 std::string MarkerExe();
 std::string DemoDir();
 
+// The text as UTF-16 bytes with their byte-order mark.
+std::string Utf16Bytes(const std::u16string& text, bool bBigEndian);
+
 // One run of StickCheck.exe: its exit status and what it wrote.
 struct CheckRun
 {
@@ -30,7 +33,7 @@ struct CheckRun
     // The findings, one sentence each.
     std::vector<std::string> Findings() const;
     // Whether some finding holds every one of the parts.
-    bool HasFinding(std::initializer_list<const char*> parts) const;
+    bool HasFinding(const std::vector<const char*>& parts) const;
 };
 // Runs exe with the arguments (already quoted as needed), in cwd if given.
 CheckRun RunCheck(const std::string& exe, const std::string& args, const std::string& cwd = "");

@@ -12,16 +12,6 @@ namespace {
 
 const std::string kSystemTool = "C:\\Program Files\\StickCheckTest\\run.exe";
 
-std::string Utf16(const std::u16string& text, bool bBigEndian)
-{
-    std::string bytes = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t ch : text) {
-        char lo = static_cast<char>(ch & 0xFF), hi = static_cast<char>(ch >> 8);
-        bytes += bBigEndian ? std::string{ hi, lo } : std::string{ lo, hi };
-    }
-    return bytes;
-}
-
 class StickCheck : public ::testing::Test
 {
 protected:
@@ -97,9 +87,9 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
           { { "带字节顺序标记", "第 1 行", "--fix-encoding" } } },
         { "UTF-8 without a mark", WithSetup, gbkTools + u8"Description=备份\r\n",
           { { "UTF-8", "第 3 行起", "--fix-encoding" } } },
-        { "UTF-16 LE", WithSetup, Utf16(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", false),
+        { "UTF-16 LE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", false),
           { { "UTF-16", "--fix-encoding" } } },
-        { "UTF-16 BE", WithSetup, Utf16(u"[Tools_1]\r\nPath=tools\\a.exe\r\n", true),
+        { "UTF-16 BE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\n", true),
           { { "UTF-16", "--fix-encoding" } } },
         { "value over 1,023 bytes", WithSetup, gbkTools + "DefaultPath=" + longValue + "\r\n",
           { { "第 3 行", "DefaultPath", "1500 字节", "1,023" } } },
@@ -153,16 +143,8 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
         sc::CheckRun run = stick.Check();
         EXPECT_EQ(run.nExit, 1u) << run.out << run.err;
         EXPECT_EQ(run.err, "");
-        for (const std::vector<const char*>& parts : c.findings) {
-            bool bFound = false;
-            for (const std::string& finding : run.Findings()) {
-                bool bAll = true;
-                for (const char* part : parts)
-                    bAll = bAll && finding.find(part) != std::string::npos;
-                bFound = bFound || bAll;
-            }
-            EXPECT_TRUE(bFound) << "no finding with \"" << parts[0] << "\" in:\n" << run.out;
-        }
+        for (const std::vector<const char*>& parts : c.findings)
+            EXPECT_TRUE(run.HasFinding(parts)) << "no finding with \"" << parts[0] << "\" in:\n" << run.out;
         // Every finding is a sentence of its own and every row is there.
         EXPECT_EQ(run.Findings().size(), c.findings.size()) << run.out;
         for (int n = 1; n <= 8; ++n)
