@@ -204,6 +204,8 @@ SetupText ParseSetupText(const std::string& bytes)
         else
             setup.nBinaryLine = 1;  // no whole UTF-16 text
     } else {
+        // GBK text with Chinese in it is almost never also valid UTF-8, so
+        // valid UTF-8 with multi-byte characters was saved as UTF-8.
         int nFirstLine = 0;
         if (IsValidUtf8(bytes, &nFirstLine) && nFirstLine > 0) {
             setup.nEncoding = SetupEncoding::Utf8;

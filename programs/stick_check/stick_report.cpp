@@ -37,9 +37,13 @@ LPCSTR KnownKey(const std::string& strName)
     return nullptr;
 }
 
-// Edit distance with swapped neighbours, ignoring ASCII case.
-size_t Distance(const std::string& a, const std::string& b)
+// Edit distance with swapped neighbours counted once, ignoring ASCII case.
+size_t Distance(std::string a, std::string b)
 {
+    for (char& ch : a)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : b)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
     std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i)
         d[i][0] = i;
@@ -47,8 +51,7 @@ size_t Distance(const std::string& a, const std::string& b)
         d[0][j] = j;
     for (size_t i = 1; i <= a.size(); ++i)
         for (size_t j = 1; j <= b.size(); ++j) {
-            size_t cost = tolower(static_cast<unsigned char>(a[i - 1])) ==
-                          tolower(static_cast<unsigned char>(b[j - 1])) ? 0 : 1;
+            size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
             d[i][j] = std::min({ d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost });
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);

@@ -104,6 +104,7 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
           { { "第 2 行", "网络路径" }, { "按钮 1（自动备份）找不到文件" } } },
         { "misspelt key", WithSetup, gbkTools + "DefualtPath=Windows\\notepad.exe\r\n",
           { { "第 3 行", "[Tools_1]", "“DefualtPath”", "看来应为 DefaultPath" } } },
+        { "unknown key", WithSetup, gbkTools + "Name=备份\r\n", { { "第 3 行", "“Name”", "请改正键名" } } },
         // The profile reader trims ASCII blanks, not the ideographic one.
         { "ideographic blank after a key", WithSetup, "[Tools_1]\r\nPath　=tools\\a.exe\r\n",
           { { "第 2 行", "看来应为 Path" }, { "没有哪个按钮" } } },
