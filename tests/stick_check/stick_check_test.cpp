@@ -153,6 +153,23 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
     }
 }
 
+// A setup.ini that another program holds without sharing cannot be read:
+// the launcher would see nothing either.
+TEST_F(StickCheck, UnreadableSetupIsAFinding)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    HANDLE hHeld = ::CreateFileA(stick.Setup().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    sc::CheckRun run = stick.Check();
+    ::CloseHandle(hHeld);
+    EXPECT_EQ(run.nExit, 1u) << run.out << run.err;
+    EXPECT_TRUE(run.HasFinding({ "读不了", "setup.ini", "权限" })) << run.out;
+    EXPECT_TRUE(sc::TargetOfRow(run.Row(1)).bBox) << run.Row(1);
+}
+
 TEST_F(StickCheck, SticksThatCannotBeCheckedSayWhyAndExitWithTwo)
 {
     sc::StickFolder stick;
