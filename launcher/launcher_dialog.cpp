@@ -115,7 +115,8 @@ BOOL LauncherDialog::OnInitDialog()
     SetIcon(m_hAppIcon, TRUE);
     SetIcon(m_hAppIcon, FALSE);
 
-    // One hand cursor for all eight buttons (null: they keep the arrow).
+    // One copy of the hand cursor shared by all eight buttons; the last of
+    // them to go destroys it (null: they keep the arrow).
     HCURSOR hHandCursor = LoadHandCursor();
 
     m_bmpBackground.Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_BACKGROUND)));

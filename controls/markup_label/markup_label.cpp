@@ -78,10 +78,9 @@ MarkupLabel::MarkupLabel()
     m_linkRects.SetSize(0);
     m_linkTargets.SetSize(0);
 
-    // The pointing hand, as a copy of the label's own (destroyed with it);
+    // The pointing hand, a copy of the label's own (destroyed with it);
     // without it links keep the arrow.
-    if (HCURSOR hCursor = LoadHandCursor())
-        m_hHandCursor = static_cast<HCURSOR>(::CopyIcon(hCursor));
+    m_hHandCursor = LoadHandCursor();
 
     NumberEntities();
     ResetAll();
