@@ -6,6 +6,7 @@
 #include "framework/c_file_find.h"
 #include "framework/c_menu.h"
 #include "framework/c_rect.h"
+#include "framework/shell_com.h"
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
 #include "launcher/program_folders.h"
@@ -51,6 +52,7 @@ BOOL ToolFileExists(CFileFind& finder, const CString& strFile)
 void OpenTool(const CString& strFile)
 {
     CString strDir = WorkingDirectoryOf(strFile);
+    AfxInitShellCom();
     ::ShellExecuteA(nullptr, "Open", strFile, nullptr, strDir, SW_SHOWNORMAL);
 }
 

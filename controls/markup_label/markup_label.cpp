@@ -5,6 +5,7 @@
 #include "controls/markup_label/markup_words.h"
 #include "controls/hand_cursor.h"
 #include "framework/c_dc.h"
+#include "framework/shell_com.h"
 
 #include <mbstring.h>
 #include <new>
@@ -567,6 +568,7 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
     if (strchr(pszTarget, '"'))
         return FALSE;
 
+    AfxInitShellCom();
     HINSTANCE hResult = ::ShellExecuteA(nullptr, "open", pszTarget, nullptr, nullptr, nShowCmd);
     if (reinterpret_cast<INT_PTR>(hResult) > 32)
         return TRUE;

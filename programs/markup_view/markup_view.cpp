@@ -4,6 +4,7 @@
 // APP:about shows a short message box.
 #include "framework/win32.h"
 #include "framework/c_wnd.h"
+#include "framework/shell_com.h"
 #include "controls/markup_label/markup_label.h"
 
 #include <mbctype.h>
@@ -163,5 +164,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nShowCmd)
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
+    AfxTermShellCom();  // COM, if a link opened through the shell started it
     return static_cast<int>(msg.wParam);
 }
