@@ -20,12 +20,26 @@ const UINT WM_VIEW_ABOUT = WM_APP + 2;
 const UINT ID_LABEL = 100;
 const char TITLE[] = "MarkupView";
 
+// The viewer's label. A new window size lays the whole file out again from
+// its first byte, so each layout starts, as the first one did, from the markup
+// state of a fresh label: a tag the file leaves open at its end must not
+// reach back over its beginning.
+class ViewerLabel : public MarkupLabel
+{
+public:
+    void LayOutAgain()
+    {
+        ResetMarkupState();
+        MarkForRender();
+    }
+};
+
 class ViewerWindow : public CWnd
 {
 public:
     BOOL Open(const char* pszFile, const std::string& strText);
 
-    MarkupLabel m_label;
+    ViewerLabel m_label;
 
 protected:
     void OnSize(UINT nType, int cx, int cy);
@@ -89,7 +103,7 @@ void ViewerWindow::OnSize(UINT, int cx, int cy)
     // The image is made for one size: a new size needs a new composition.
     if (m_label.m_hWnd) {
         ::MoveWindow(m_label.m_hWnd, 0, 0, cx, cy, TRUE);
-        m_label.MarkForRender();
+        m_label.LayOutAgain();
     }
 }
 
