@@ -219,6 +219,39 @@ TEST(MarkupViewEndToEnd, ALinkLeftOpenCoversNoEarlierTextAfterANewSize)
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
 }
 
+TEST(MarkupViewEndToEnd, LargeFilesOpenWithTheirWholeText)
+{
+    // From 32 KB on a window name is refused or cut at creation: the label
+    // must hold every byte of the file all the same.
+    std::string strFolder = MakeTempFolder("large");
+    for (size_t nSize : { size_t(40) * 1024, size_t(70000), size_t(1024) * 1024 }) {
+        SCOPED_TRACE(nSize);
+        std::string strText = "<FONT COLOR=\"red\">RED TEXT</FONT> ";
+        for (size_t n = 0; strText.size() < nSize; ++n)
+            strText += (n % 12 == 11) ? "line<BR>" : "words ";
+        strText.resize(nSize - 4);
+        strText += " end";
+        std::string strFile = strFolder + "\\large.txt";
+        ASSERT_TRUE(testfiles::WriteBytes(strFile, strText));
+
+        Viewer viewer;
+        ASSERT_TRUE(viewer.Start(strFile, "MarkupView - large.txt", RGB(255, 0, 0)));
+        HWND hLabel = FindWindowExA(viewer.hWnd, nullptr, "Static", nullptr);
+        ASSERT_NE(nullptr, hLabel);
+        DWORD_PTR nLength = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(hLabel, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength));
+        EXPECT_EQ(nSize, nLength);
+        std::string strShown(nSize + 1, '\0');
+        DWORD_PTR nCopied = 0;
+        SendMessageTimeoutA(hLabel, WM_GETTEXT, strShown.size(), reinterpret_cast<LPARAM>(&strShown[0]),
+                            SMTO_ABORTIFHUNG, 10000, &nCopied);
+        strShown.resize(nCopied);
+        EXPECT_TRUE(strShown == strText);
+        PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
+    }
+}
+
 TEST(MarkupViewEndToEnd, TheSampleFileShowsItsColours)
 {
     Viewer viewer;
