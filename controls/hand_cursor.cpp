@@ -27,7 +27,11 @@ HCURSOR LoadHandCursor()
     HMODULE hModule = ::LoadLibraryA(strModule);
     if (!hModule)
         return nullptr;
-    HCURSOR hCursor = ::LoadCursorA(hModule, MAKEINTRESOURCEA(kHandCursorId));
+    // A cursor loaded from a module's resources is shared and valid only while
+    // that module stays loaded: copy it before the module is released.
+    HCURSOR hCursor = nullptr;
+    if (HCURSOR hShared = ::LoadCursorA(hModule, MAKEINTRESOURCEA(kHandCursorId)))
+        hCursor = static_cast<HCURSOR>(::CopyIcon(hShared));
     ::FreeLibrary(hModule);
     return hCursor;
 }

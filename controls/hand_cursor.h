@@ -4,8 +4,9 @@
 
 #include "framework/win32.h"
 
-// Cursor resource 106 of winhlp32.exe in the Windows directory, or null when
-// the program or its cursor is not there. The module is released again; a
-// cursor loaded from a module's resources is shared by the system and stays
-// usable, so the handle is neither copied nor owned here.
+// A copy of cursor resource 106 of winhlp32.exe in the Windows directory, or
+// null when the program or its cursor is not there. The cursor as loaded is
+// shared and valid only while the module stays loaded, so it is copied
+// (CopyIcon) before the module is released. The copy is the caller's: it
+// destroys it with DestroyCursor when no window shows it any more.
 HCURSOR LoadHandCursor();

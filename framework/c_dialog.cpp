@@ -3,6 +3,8 @@
 #include "framework/afx_resource.h"
 #include "framework/c_win_app.h"
 
+#include <string.h>
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
 END_MESSAGE_MAP()
@@ -44,9 +46,45 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
     return static_cast<INT_PTR>(CWnd::WndProc(hWnd, message, wParam, lParam));
 }
 
+namespace {
+
+// The style a template gives its dialog, in either template format.
+DWORD TemplateStyle(LPCDLGTEMPLATEA lpTemplate)
+{
+    const WORD* pWords = reinterpret_cast<const WORD*>(lpTemplate);
+    if (pWords[0] == 1 && pWords[1] == 0xFFFF) {
+        // Extended: version, signature, help id, extended style, style.
+        DWORD dwStyle;
+        memcpy(&dwStyle, pWords + 6, sizeof(dwStyle));
+        return dwStyle;
+    }
+    return lpTemplate->style;
+}
+
+}  // namespace
+
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
-    return OnInitDialog();
+    RECT rcBefore;
+    ::GetWindowRect(m_hWnd, &rcBefore);
+    const BOOL bResult = OnInitDialog();
+    if (m_hWnd && !PlacedItself(rcBefore))
+        CenterWindow();  // on the owner, or on the screen without one
+    return bResult;
+}
+
+// A dialog places itself when its template says where it goes (centred on
+// the screen or on the mouse, at absolute coordinates, or as a child), or
+// when its initialisation moved, sized or showed it.
+BOOL CDialog::PlacedItself(const RECT& rcBefore) const
+{
+    if (m_dwTemplateStyle & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN | WS_CHILD))
+        return TRUE;
+    if (::IsWindowVisible(m_hWnd))
+        return TRUE;
+    RECT rcAfter;
+    ::GetWindowRect(m_hWnd, &rcAfter);
+    return !::EqualRect(&rcBefore, &rcAfter);
 }
 
 HWND CDialog::FindOwner() const
@@ -79,6 +117,7 @@ INT_PTR CDialog::DoModal()
             return -1;
     }
 
+    m_dwTemplateStyle = TemplateStyle(lpTemplate);
     HWND hOwner = FindOwner();
     bool bEnableOwner = false;
     if (hOwner && ::IsWindowEnabled(hOwner)) {

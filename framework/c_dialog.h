@@ -9,6 +9,11 @@
 // window is gone; a WM_QUIT that arrives inside it ends it too and is posted
 // again for the loop outside. The owner is enabled again before the dialog
 // window is destroyed.
+//
+// After OnInitDialog the dialog is centred on its owner (on the screen when
+// it has none), unless it placed itself: its template centres it otherwise
+// (DS_CENTER, DS_CENTERMOUSE), gives absolute coordinates (DS_ABSALIGN) or
+// makes it a child, or the initialisation moved, sized or showed it.
 #pragma once
 
 #include "framework/win32.h"
@@ -59,9 +64,11 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    BOOL PlacedItself(const RECT& rcBefore) const;
     HWND FindOwner() const;
     void RunModalLoop();
 
+    DWORD m_dwTemplateStyle = 0;
     BOOL m_bContinueModal = FALSE;
     INT_PTR m_nModalResult = -1;
 };

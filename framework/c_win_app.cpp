@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "framework/c_wnd.h"
+#include "framework/shell_com.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -112,7 +113,8 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
     pApp->m_hInstance = hInstance;
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
-    if (!pApp->InitInstance())
-        return pApp->ExitInstance();  // no message loop of our own
-    return pApp->Run();
+    // InitInstance returning FALSE: no message loop of our own.
+    const int nExitCode = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+    AfxTermShellCom();  // COM, if opening a file or link started it
+    return nExitCode;
 }

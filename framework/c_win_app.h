@@ -85,5 +85,7 @@ HINSTANCE AfxGetInstanceHandle();
 void AfxEnableControlContainer();
 
 // Framework entry: called by WinMain with its arguments. Runs InitInstance
-// of the application object and, if it returns TRUE, Run.
+// of the application object and, if it returns TRUE, Run; then balances the
+// COM that opening a file or link through the shell may have started
+// (AfxInitShellCom).
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -5,6 +5,7 @@
 #include "framework/afx_resource.h"
 #include "framework/c_menu.h"
 #include "framework/c_rect.h"
+#include "framework/shell_com.h"
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
 #include "launcher/program_folders.h"
@@ -76,7 +77,8 @@ BOOL LauncherDialog::OnInitDialog()
     SetIcon(m_hAppIcon, TRUE);
     SetIcon(m_hAppIcon, FALSE);
 
-    // One hand cursor for all eight buttons (null: they keep the arrow).
+    // One copy of the hand cursor shared by all eight buttons; the last of
+    // them to go destroys it (null: they keep the arrow).
     HCURSOR hHandCursor = LoadHandCursor();
 
     m_bmpBackground.Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_BACKGROUND)));
@@ -203,5 +205,6 @@ void LauncherDialog::LaunchTool(int nTool)
         ::MessageBoxA(m_hWnd, "没有找到配置的可执行程序!", "错误", MB_ICONERROR);
         return;
     }
+    AfxInitShellCom();
     ::ShellExecuteA(nullptr, "Open", choice.strFile, nullptr, choice.strDirectory, SW_SHOWNORMAL);
 }

@@ -3,7 +3,13 @@
 
     background.bmp   bitmap 129, 796 x 568, the launcher window's background
     tool1.bmp..8     bitmaps 137..130, 765 x 30 button strips (five frames)
+    logo.bmp         bitmap 138, 64 x 64, the logo as the header shows it
+    check.bmp        bitmap 139, 1071 x 30, a seven-frame strip for a
+                     button in check mode (a box, empty or ticked)
+    header.bmp       bitmap 140, 796 x 87, the header band of the background
     velmora.ico      icon 128, 48, 32 and 16 px images at 24 bits
+
+Bitmaps 138 to 140 ship in the resources but the program loads none of them.
 
 Everything is written as plain 24-bit files (bottom-up BMP, BI_RGB; icon
 images with AND masks) by this script itself, so the output depends only on
@@ -19,6 +25,9 @@ from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"
+
+# Where the background shows the logo (top-left corner, 64 x 64).
+LOGO_POS = (14, 12)
 
 # The key colour of the button regions: no drawn pixel may carry it, or a
 # hole would be cut into the button there.
@@ -120,7 +129,7 @@ def draw_background():
     vertical_gradient(d, (0, 0, w, HEADER_BOTTOM), HEADER_TOP_COLOUR, HEADER_BOTTOM_COLOUR)
     d.line([(0, HEADER_BOTTOM), (w - 1, HEADER_BOTTOM)], fill=(90, 140, 210))
     logo = draw_logo(64)
-    img.paste(logo, (14, (HEADER_BOTTOM - 64) // 2 + 1), logo)
+    img.paste(logo, LOGO_POS, logo)
     title_font = font(30)
     title = "Kestrin 移动存储安全程序"
     left, top, right, bottom = d.textbbox((0, 0), title, font=title_font)
@@ -175,6 +184,34 @@ def draw_strip(caption):
     strip = Image.new("RGB", (w * FRAME_COUNT, h))
     for n, look in enumerate(FRAME_LOOKS):
         strip.paste(draw_frame(caption, look, fnt), (n * w, 0))
+    return strip
+
+
+def draw_check_frame(look, ticked):
+    """A button face with a check box in its middle, empty or ticked."""
+    top, bottom, shift = look
+    img = draw_frame("", look, font(16))
+    d = ImageDraw.Draw(img)
+    w, h = FRAME_SIZE
+    x0, y0 = (w - 16) // 2 + shift, (h - 16) // 2 + shift
+    d.rectangle([x0, y0, x0 + 15, y0 + 15], fill=lerp(bottom, (0, 0, 0), 0.3), outline=WHITE)
+    if ticked:
+        d.line([(x0 + 3, y0 + 8), (x0 + 6, y0 + 12), (x0 + 12, y0 + 3)], fill=WHITE, width=2)
+    return img
+
+
+# Check mode: unchecked normal, mouse over, pressed; checked normal, mouse
+# over, pressed; the seventh frame, which no state selects, repeats the
+# checked one.
+CHECK_FRAMES = [(NORMAL, False), (HOVER, False), (PRESSED, False),
+                (NORMAL, True), (HOVER, True), (PRESSED, True), (NORMAL, True)]
+
+
+def draw_check_strip():
+    w, h = FRAME_SIZE
+    strip = Image.new("RGB", (w * len(CHECK_FRAMES), h))
+    for n, (look, ticked) in enumerate(CHECK_FRAMES):
+        strip.paste(draw_check_frame(look, ticked), (n * w, 0))
     return strip
 
 
@@ -252,6 +289,15 @@ def main():
         strip = draw_strip(caption)
         check_no_key_colour(caption, strip)
         write_bmp(os.path.join(HERE, "tool%d.bmp" % n), strip)
+    x, y = LOGO_POS
+    extras = {
+        "logo.bmp": background.crop((x, y, x + 64, y + 64)),
+        "check.bmp": draw_check_strip(),
+        "header.bmp": background.crop((0, 0, BG_SIZE[0], HEADER_BOTTOM + 1)),
+    }
+    for name, img in extras.items():
+        check_no_key_colour(name, img)
+        write_bmp(os.path.join(HERE, name), img)
     write_ico(os.path.join(HERE, "velmora.ico"), [48, 32, 16])
 
 

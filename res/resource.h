@@ -21,6 +21,12 @@
 #define IDB_TOOL3               135
 #define IDB_TOOL2               136
 #define IDB_TOOL1               137
+// Shipped in the resources, loaded by no part of the program: the logo as the
+// header shows it (64 x 64), a seven-frame strip for a button in check mode
+// (1071 x 30) and the background's header band (796 x 87).
+#define IDB_LOGO                138
+#define IDB_CHECK_STRIP         139
+#define IDB_HEADER              140
 
 // Controls of the launcher window: tool buttons from top to bottom, then
 // the hidden markup label.

@@ -5,6 +5,7 @@
 #include "controls/markup_label/markup_words.h"
 #include "controls/hand_cursor.h"
 #include "framework/c_dc.h"
+#include "framework/shell_com.h"
 
 #include <mbstring.h>
 #include <new>
@@ -78,10 +79,9 @@ MarkupLabel::MarkupLabel()
     m_linkRects.SetSize(0);
     m_linkTargets.SetSize(0);
 
-    // The pointing hand, as a copy of the label's own (destroyed with it);
+    // The pointing hand, a copy of the label's own (destroyed with it);
     // without it links keep the arrow.
-    if (HCURSOR hCursor = LoadHandCursor())
-        m_hHandCursor = static_cast<HCURSOR>(::CopyIcon(hCursor));
+    m_hHandCursor = LoadHandCursor();
 
     NumberEntities();
     ResetAll();
@@ -568,6 +568,7 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
     if (strchr(pszTarget, '"'))
         return FALSE;
 
+    AfxInitShellCom();
     HINSTANCE hResult = ::ShellExecuteA(nullptr, "open", pszTarget, nullptr, nullptr, nShowCmd);
     if (reinterpret_cast<INT_PTR>(hResult) > 32)
         return TRUE;

@@ -131,6 +131,17 @@ BOOL SkinButton::SetMargins(int nTop, int nLeft, int nRight, int nBottom)
 {
     if (nTop < 0 || nLeft < 0 || nRight < 0 || nBottom < 0)
         return FALSE;
+    // Slices wider or taller than a frame would leave pieces of negative
+    // size. Frames differ by a pixel where the strip's width does not
+    // divide evenly; the narrowest one counts.
+    BITMAP bm = {};
+    if (m_strip.GetSafeHandle() != nullptr && m_strip.GetBitmap(&bm) != 0)
+    {
+        const long long nFrameWidth = bm.bmWidth / (m_bCheckMode ? 7 : 5);
+        if (static_cast<long long>(nLeft) + nRight > nFrameWidth ||
+            static_cast<long long>(nTop) + nBottom > bm.bmHeight)
+            return FALSE;
+    }
     m_nTopMargin = nTop;
     m_nLeftMargin = nLeft;
     m_nRightMargin = nRight;

@@ -31,7 +31,8 @@ public:
     BOOL LoadStrip(UINT nBitmapID);
     // The cursor shown over the button, NULL for the window class's own. The
     // button takes the handle over; buttons given the same handle share it
-    // and the last of them destroys it.
+    // and the last of them destroys it. The cursor the button held before is
+    // released the same way: destroyed unless another button still holds it.
     BOOL SetButtonCursor(HCURSOR hCursor);
     BOOL IsChecked();
     // Creates the (inactive, tool-less) tooltip control on first use.
@@ -46,12 +47,17 @@ public:
     // 2 bottom, else centred.
     void SetTextPlacement(int nTextPos, int nHAlign, int nVAlign);
     // Seven frames instead of five; the checked state picks frames 3 to 5.
+    // Margins set for the wider frames are kept; pieces of a frame that they
+    // leave no room for are not drawn.
     void SetCheckMode(BOOL bCheckMode);
     void SetChecked(BOOL bChecked);
     // Window style of the tooltip control; used when it is created.
     void SetToolTipStyle(DWORD dwStyle);
-    // Slices of a frame that keep their size when the frame is stretched.
-    // FALSE, changing nothing, when a margin is negative.
+    // Slices of a frame that keep their size when the frame is stretched;
+    // the caption and the icon keep to them as well. FALSE, changing nothing,
+    // when a margin is negative or, with a strip loaded, when left and right
+    // together are wider, or top and bottom together taller, than a frame
+    // of the strip in the current mode. Loading a strip sets them to 0.
     BOOL SetMargins(int nTop, int nLeft, int nRight, int nBottom);
 
     virtual BOOL PreTranslateMessage(MSG* pMsg) override;

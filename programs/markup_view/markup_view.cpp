@@ -4,10 +4,12 @@
 // APP:about shows a short message box.
 #include "framework/win32.h"
 #include "framework/c_wnd.h"
+#include "framework/shell_com.h"
 #include "controls/markup_label/markup_label.h"
 
 #include <mbctype.h>
 #include <mbstring.h>
+#include <new>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -19,12 +21,37 @@ const UINT WM_VIEW_ABOUT = WM_APP + 2;
 const UINT ID_LABEL = 100;
 const char TITLE[] = "MarkupView";
 
+// The system's text for an error code, or the code itself.
+std::string SystemMessage(DWORD dwError)
+{
+    char szText[512] = {};
+    if (::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError, 0, szText,
+                         sizeof(szText), nullptr) == 0)
+        snprintf(szText, sizeof(szText), "error %lu", static_cast<unsigned long>(dwError));
+    return szText;
+}
+
+// The viewer's label. A new window size lays the whole file out again from
+// its first byte, so each layout starts, as the first one did, from the markup
+// state of a fresh label: a tag the file leaves open at its end must not
+// reach back over its beginning.
+class ViewerLabel : public MarkupLabel
+{
+public:
+    void LayOutAgain()
+    {
+        ResetMarkupState();
+        MarkForRender();
+    }
+};
+
 class ViewerWindow : public CWnd
 {
 public:
-    BOOL Open(const char* pszFile, const std::string& strText);
+    // FALSE with the reason in strWhy when the file cannot be shown.
+    BOOL Open(const char* pszFile, const std::string& strText, std::string& strWhy);
 
-    MarkupLabel m_label;
+    ViewerLabel m_label;
 
 protected:
     void OnSize(UINT nType, int cx, int cy);
@@ -44,24 +71,30 @@ BEGIN_MESSAGE_MAP(ViewerWindow, CWnd)
     ON_MESSAGE(WM_VIEW_ABOUT, OnViewAbout)
 END_MESSAGE_MAP()
 
-BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText)
+BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText, std::string& strWhy)
 {
     // Multibyte-aware: a GBK trail byte may equal the backslash.
     const char* pszName = reinterpret_cast<const char*>(
         _mbsrchr(reinterpret_cast<const unsigned char*>(pszFile), '\\'));
     std::string strTitle = std::string(TITLE) + " - " + (pszName ? pszName + 1 : pszFile);
     if (!CreateEx(0, nullptr, strTitle.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                  640, 480, nullptr, nullptr))
+                  640, 480, nullptr, nullptr)) {
+        strWhy = SystemMessage(::GetLastError());
         return FALSE;
+    }
 
+    // The label is made without its text: a window name of 32 KB or more may
+    // be refused or cut when the window is created. The text is set below.
     RECT rc = {};
     GetClientRect(&rc);
-    HWND hStatic = ::CreateWindowExA(0, "STATIC", strText.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT,
+    HWND hStatic = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT,
                                      0, 0, rc.right, rc.bottom, m_hWnd,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_LABEL)),
                                      ::GetModuleHandleA(nullptr), nullptr);
-    if (!hStatic)
+    if (!hStatic) {
+        strWhy = SystemMessage(::GetLastError());
         return FALSE;
+    }
     LOGFONTA lf = {};
     lf.lfHeight = -16;
     lf.lfWeight = FW_NORMAL;
@@ -80,6 +113,11 @@ BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText)
     m_label.SubclassWindow(hStatic);
     m_label.SetAppCommands(rows, 2);
     m_label.SetLinkToolTips(TRUE);
+    // While the window is still hidden, so that nothing is drawn yet.
+    if (!::SetWindowTextA(hStatic, strText.c_str())) {
+        strWhy = SystemMessage(::GetLastError());
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -88,7 +126,7 @@ void ViewerWindow::OnSize(UINT, int cx, int cy)
     // The image is made for one size: a new size needs a new composition.
     if (m_label.m_hWnd) {
         ::MoveWindow(m_label.m_hWnd, 0, 0, cx, cy, TRUE);
-        m_label.MarkForRender();
+        m_label.LayOutAgain();
     }
 }
 
@@ -115,15 +153,23 @@ LRESULT ViewerWindow::OnViewAbout(WPARAM, LPARAM)
     return 0;
 }
 
-BOOL ReadWholeFile(const char* pszPath, std::string& strText)
+// FALSE with the reason in strWhy (empty when the file cannot be opened or read).
+BOOL ReadWholeFile(const char* pszPath, std::string& strText, std::string& strWhy)
 {
     FILE* pFile = fopen(pszPath, "rb");
     if (!pFile)
         return FALSE;
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), pFile)) > 0)
-        strText.append(buf, n);
+    try {
+        while ((n = fread(buf, 1, sizeof(buf), pFile)) > 0)
+            strText.append(buf, n);
+    } catch (const std::bad_alloc&) {
+        fclose(pFile);
+        strText.clear();
+        strWhy = "not enough memory to hold it";
+        return FALSE;
+    }
     BOOL bOk = !ferror(pFile);
     fclose(pFile);
     // The window text ends at the first zero byte.
@@ -144,15 +190,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nShowCmd)
     }
     const char* pszFile = __argv[1];
     std::string strText;
-    if (!ReadWholeFile(pszFile, strText)) {
-        std::string strMessage = std::string("Cannot read ") + pszFile;
+    std::string strWhy;
+    if (!ReadWholeFile(pszFile, strText, strWhy)) {
+        std::string strMessage = std::string("Cannot read ") + pszFile + (strWhy.empty() ? "" : ": " + strWhy);
         ::MessageBoxA(nullptr, strMessage.c_str(), TITLE, MB_OK | MB_ICONERROR);
         return 1;
     }
 
     ViewerWindow window;
-    if (!window.Open(pszFile, strText))
+    if (!window.Open(pszFile, strText, strWhy)) {
+        std::string strMessage = std::string("Cannot show ") + pszFile + ": " + strWhy;
+        ::MessageBoxA(nullptr, strMessage.c_str(), TITLE, MB_OK | MB_ICONERROR);
         return 1;
+    }
     window.ShowWindow(nShowCmd);
     window.UpdateWindow();
 
@@ -163,5 +213,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nShowCmd)
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
+    AfxTermShellCom();  // COM, if a link opened through the shell started it
     return static_cast<int>(msg.wParam);
 }

@@ -72,17 +72,42 @@ TEST_F(ButtonWorld, LoadStripTakesTheResourceAndReplacesAnEarlierStrip)
     EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), ::GetObjectType(hSecond));
 }
 
-TEST_F(ButtonWorld, MarginSetterRefusesNegativeMargins)
+TEST_F(ButtonWorld, MarginSetterRefusesMarginsThatDoNotFitAFrame)
 {
-    ProbeButton button;
-    ASSERT_TRUE(button.SetMargins(3, 4, 5, 6));
-    EXPECT_FALSE(button.SetMargins(1, -1, 1, 1));
-    int t = -1, l = -1, r = -1, b = -1;
-    button.Margins(&t, &l, &r, &b);
-    EXPECT_EQ(3, t);
-    EXPECT_EQ(4, l);
-    EXPECT_EQ(5, r);
-    EXPECT_EQ(6, b);
+    // A 765 x 30 strip: frames of 153 x 30, or of 109 x 30 in check mode.
+    struct Case { BOOL bCheckMode; int t, l, r, b; BOOL bTaken; };
+    const Case cases[] = {
+        {FALSE, 1, 2, 3, 4, TRUE},
+        {FALSE, 1, -1, 1, 1, FALSE},
+        {FALSE, 0, 100, 53, 0, TRUE},
+        {FALSE, 0, 100, 54, 0, FALSE},
+        {FALSE, 15, 0, 0, 15, TRUE},
+        {FALSE, 20, 0, 0, 11, FALSE},
+        {TRUE, 0, 60, 49, 0, TRUE},
+        {TRUE, 0, 60, 50, 0, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bCheckMode << ": " << c.t << ", " << c.l << ", " << c.r << ", " << c.b);
+        ProbeButton button;
+        ASSERT_TRUE(button.LoadStrip(IDB_TOOL1));
+        button.SetCheckMode(c.bCheckMode);
+        ASSERT_TRUE(button.SetMargins(3, 4, 5, 6));
+        EXPECT_EQ(c.bTaken, button.SetMargins(c.t, c.l, c.r, c.b));
+        int t = -1, l = -1, r = -1, b = -1;
+        button.Margins(&t, &l, &r, &b);
+        if (c.bTaken) {
+            EXPECT_EQ(c.t, t);
+            EXPECT_EQ(c.l, l);
+            EXPECT_EQ(c.r, r);
+            EXPECT_EQ(c.b, b);
+        } else {  // nothing changed
+            EXPECT_EQ(3, t);
+            EXPECT_EQ(4, l);
+            EXPECT_EQ(5, r);
+            EXPECT_EQ(6, b);
+        }
+    }
 }
 
 namespace {

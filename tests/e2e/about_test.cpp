@@ -1,10 +1,11 @@
 // The About box of the real launcher, opened from its system menu with the
-// keyboard: its texts, its modality, and every way of closing it back to an
-// unchanged launcher.
+// keyboard: its texts, its place, its modality, and every way of closing it
+// back to an unchanged launcher.
 #include "tests/e2e/e2e_launcher.h"
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace e2e {
@@ -54,6 +55,7 @@ protected:
 TEST_F(AboutBox, ShowsTheSameTextsEachTimeAndEveryWayOfClosingReturnsToTheLauncher)
 {
     const Launcher& l = *m_launcher;
+    const RECT rcLauncherAtStart = WindowRect(l.Window());
     std::vector<std::string> firstTexts;
     for (Closing closing : { Closing::OkButton, Closing::Escape, Closing::CloseBox }) {
         SCOPED_TRACE(static_cast<int>(closing));
@@ -61,6 +63,11 @@ TEST_F(AboutBox, ShowsTheSameTextsEachTimeAndEveryWayOfClosingReturnsToTheLaunch
         ASSERT_NE(about.hWnd, nullptr) << "no About box";
         EXPECT_EQ(about.hOwner, l.Window());
         EXPECT_FALSE(::IsWindowEnabled(l.Window())) << "the box is modal";
+        // Centred on the launcher, which stays where it was.
+        const RECT rcBox = WindowRect(about.hWnd), rcLauncher = WindowRect(l.Window());
+        EXPECT_LE(abs((rcBox.left + rcBox.right) - (rcLauncher.left + rcLauncher.right)), 2);
+        EXPECT_LE(abs((rcBox.top + rcBox.bottom) - (rcLauncher.top + rcLauncher.bottom)), 2);
+        EXPECT_TRUE(::EqualRect(&rcLauncher, &rcLauncherAtStart));
         EXPECT_EQ(about.visibleButtons, std::vector<int>{ IDOK });
         EXPECT_EQ(WindowText(::GetDlgItem(about.hWnd, IDOK)), "确定");
         // The icon, then product line, rights line, version and credits line.

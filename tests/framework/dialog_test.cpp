@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <stdlib.h>
+
 namespace {
 
 const WORD IDC_LABEL = 200;
@@ -42,10 +44,13 @@ BEGIN_MESSAGE_MAP(ProbeButton, CButton)
     ON_WND_MSG(WM_TEST_EATEN, [](CWnd*, WPARAM, LPARAM, LRESULT& r) { g_trail += "button-dispatch-eaten "; r = 0; return true; })
 END_MESSAGE_MAP()
 
+const DWORD kTestDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
+
 class TestDialog : public CDialog
 {
 public:
-    explicit TestDialog(CWnd* pParent = nullptr) : CDialog(UINT(0), pParent)
+    explicit TestDialog(CWnd* pParent = nullptr, DWORD dwStyle = kTestDialogStyle, int x = 0, int y = 0)
+        : CDialog(UINT(0), pParent), m_template(dwStyle, x, y, 160, 60, L"fw dialog")
     {
         m_template.AddControl(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 100, 5, 50, 14, L"OK");
         m_template.AddControl(0x0080, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 100, 22, 50, 14, L"Cancel");
@@ -60,6 +65,8 @@ public:
     int m_nExchanges = 0;
     HWND m_hOwnerSeen = nullptr;
     BOOL m_bOwnerEnabledInside = TRUE;
+    RECT m_rcEndOfInit = {};  // where the window was as OnInitDialog returned
+    RECT m_rcShown = {};      // where it was when WM_TEST_END ended it
 
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
@@ -84,18 +91,23 @@ protected:
             m_bOwnerEnabledInside = ::IsWindowEnabled(m_hOwnerSeen);
         if (m_onInit)
             m_onInit(*this);
+        ::GetWindowRect(m_hWnd, &m_rcEndOfInit);
         return TRUE;
     }
     void OnOK() override { g_trail += "OnOK "; CDialog::OnOK(); }
     void OnCancel() override { g_trail += "OnCancel "; CDialog::OnCancel(); }
 
-    LRESULT OnTestEnd(WPARAM wParam, LPARAM) { EndDialog(static_cast<int>(wParam)); return 0; }
+    LRESULT OnTestEnd(WPARAM wParam, LPARAM)
+    {
+        ::GetWindowRect(m_hWnd, &m_rcShown);
+        EndDialog(static_cast<int>(wParam));
+        return 0;
+    }
     LRESULT OnTestDestroy(WPARAM, LPARAM) { DestroyWindow(); return 0; }
     DECLARE_MESSAGE_MAP()
 
 private:
-    FwDialogTemplate m_template{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-                                0, 0, 160, 60, L"fw dialog"};
+    FwDialogTemplate m_template;
 };
 BEGIN_MESSAGE_MAP(TestDialog, CDialog)
     ON_MESSAGE(WM_TEST_END, OnTestEnd)
@@ -282,6 +294,86 @@ TEST_F(DialogTest, TheLoopEndsWhenTheWindowIsGone)
     EXPECT_EQ(-1, dlg.DoModal());
     EXPECT_TRUE(m_owner.IsWindowEnabled());
     EXPECT_EQ(nullptr, dlg.GetSafeHwnd());
+}
+
+RECT WindowRectOf(const CWnd& wnd)
+{
+    RECT rc = {};
+    wnd.GetWindowRect(&rc);
+    return rc;
+}
+
+POINT CentreOf(const RECT& rc)
+{
+    return POINT{ (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2 };
+}
+
+// Centres agree to the pixel that halving an odd size loses.
+void ExpectSameCentre(const RECT& rcA, const RECT& rcB)
+{
+    POINT a = CentreOf(rcA), b = CentreOf(rcB);
+    EXPECT_LE(abs(a.x - b.x), 1) << a.x << " vs " << b.x;
+    EXPECT_LE(abs(a.y - b.y), 1) << a.y << " vs " << b.y;
+}
+
+TEST_F(DialogTest, OpensCentredOnItsOwnerOrOnTheScreenWithoutOne)
+{
+    TestDialog owned(&m_owner);
+    owned.m_onInit = [](TestDialog& d) { d.PostMessage(WM_TEST_END, 1); };
+    ASSERT_EQ(1, owned.DoModal());
+    ExpectSameCentre(WindowRectOf(m_owner), owned.m_rcShown);
+
+    CWinApp* pApp = AfxGetApp();
+    CWnd* pOldMain = pApp ? pApp->m_pMainWnd : nullptr;
+    if (pApp)
+        pApp->m_pMainWnd = nullptr;
+    TestDialog unowned;
+    unowned.m_onInit = [](TestDialog& d) { d.PostMessage(WM_TEST_END, 1); };
+    ASSERT_EQ(1, unowned.DoModal());
+    if (pApp)
+        pApp->m_pMainWnd = pOldMain;
+    EXPECT_EQ(nullptr, unowned.m_hOwnerSeen);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromPoint(POINT{ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &mi));
+    ExpectSameCentre(mi.rcWork, unowned.m_rcShown);
+}
+
+TEST_F(DialogTest, ADialogThatPlacesItselfStaysWhereItPutItself)
+{
+    ::SetCursorPos(900, 700);  // where a dialog centred on the mouse goes
+    struct Case
+    {
+        const char* name;
+        DWORD dwStyle;
+        std::function<void(TestDialog&)> init;
+    };
+    const Case cases[] = {
+        { "moved by its initialisation", kTestDialogStyle,
+          [](TestDialog& d) { d.SetWindowPos(nullptr, 37, 41, 0, 0, SWP_NOSIZE | SWP_NOZORDER); } },
+        { "sized by its initialisation", kTestDialogStyle,
+          [](TestDialog& d) { d.SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER); } },
+        { "shown by its initialisation", kTestDialogStyle,
+          [](TestDialog& d) { d.ShowWindow(SW_SHOWNA); } },
+        { "DS_CENTER", kTestDialogStyle | DS_CENTER, nullptr },
+        { "DS_CENTERMOUSE", kTestDialogStyle | DS_CENTERMOUSE, nullptr },
+        { "DS_ABSALIGN", kTestDialogStyle | DS_ABSALIGN, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDialog dlg(&m_owner, c.dwStyle, 20, 30);
+        dlg.m_onInit = [&c](TestDialog& d) {
+            if (c.init)
+                c.init(d);
+            d.PostMessage(WM_TEST_END, 1);
+        };
+        ASSERT_EQ(1, dlg.DoModal());
+        // Centring on the owner would have moved it.
+        POINT ptOwner = CentreOf(WindowRectOf(m_owner));
+        POINT ptInit = CentreOf(dlg.m_rcEndOfInit);
+        EXPECT_GT(abs(ptOwner.x - ptInit.x) + abs(ptOwner.y - ptInit.y), 10);
+        EXPECT_TRUE(::EqualRect(&dlg.m_rcEndOfInit, &dlg.m_rcShown));
+    }
 }
 
 TEST_F(DialogTest, AMissingTemplateFailsWithoutTouchingTheOwner)

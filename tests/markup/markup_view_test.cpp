@@ -3,6 +3,8 @@
 // an APP:close link.
 #include "tests/markup/markup_test_util.h"
 
+#include <algorithm>
+
 #include <string.h>
 
 namespace {
@@ -57,6 +59,65 @@ struct Viewer
     }
 
     Image Capture() const { return CaptureScreen(client.x, client.y, rcClient.right, rcClient.bottom); }
+
+    // Gives the window a new outer size and waits until its client area is
+    // laid out at that size and shows a picture the same for 300 ms.
+    Image Resize(int cx, int cy)
+    {
+        RECT rc = {};
+        GetWindowRect(hWnd, &rc);
+        SetWindowPos(hWnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Image last;
+        DWORD dwSame = GetTickCount();
+        for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 5000; FwPump(50)) {
+            GetClientRect(hWnd, &rcClient);
+            Image now = Capture();
+            if (!(now == last)) {
+                last = now;
+                dwSame = GetTickCount();
+            } else if (GetTickCount() - dwSame >= 300) {
+                break;
+            }
+        }
+        return last;
+    }
+};
+
+// For its lifetime .htm files open with a copy of the marker tool, whose log
+// then tells which targets reached the label's .htm fall-back.
+class HtmOpensMarker
+{
+public:
+    explicit HtmOpensMarker(const std::string& strFolder) : m_strMarker(strFolder + "\\htm_opener.exe")
+    {
+        char szOld[MAX_PATH + 1] = {};
+        LONG nSize = MAX_PATH;
+        m_bHadOld = RegQueryValueA(HKEY_CLASSES_ROOT, ".htm", szOld, &nSize) == ERROR_SUCCESS;
+        m_strOld = szOld;
+        m_bReady = CopyFileA(NativePath(MARKUP_MARKER_EXE).c_str(), m_strMarker.c_str(), FALSE) &&
+                   RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, TYPE, 0) == ERROR_SUCCESS &&
+                   RegSetValueA(HKEY_CLASSES_ROOT, (std::string(TYPE) + "\\shell\\open\\command").c_str(),
+                                REG_SZ, ("\"" + m_strMarker + "\" \"%1\"").c_str(), 0) == ERROR_SUCCESS;
+    }
+    ~HtmOpensMarker()
+    {
+        if (m_bHadOld)
+            RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, m_strOld.c_str(), 0);
+        else
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, ".htm");
+        const std::string strType = TYPE;
+        for (const char* pszTail : { "\\shell\\open\\command", "\\shell\\open", "\\shell", "" })
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (strType + pszTail).c_str());
+    }
+    bool Ready() const { return m_bReady; }
+    std::string Log() const { return testfiles::ReadBytes(m_strMarker + ".log"); }
+
+private:
+    static constexpr const char* TYPE = "VelmoraMarkupViewTest.htm";
+    std::string m_strMarker;
+    std::string m_strOld;
+    bool m_bHadOld = false;
+    bool m_bReady = false;
 };
 
 } // namespace
@@ -93,6 +154,102 @@ TEST(MarkupViewEndToEnd, ShowsTheFileAndAnAppCloseLinkClosesIt)
     DWORD dwExit = 1;
     GetExitCodeProcess(viewer.pi.hProcess, &dwExit);
     EXPECT_EQ(0u, dwExit);
+}
+
+TEST(MarkupViewEndToEnd, ANewSizeLaysTheFileOutAsAFreshLabelWould)
+{
+    // Tags left open at the end of the file: laid out again, the file must
+    // look as it did at first, not as if they were open from its start.
+    const char* const files[] = {
+        "plain <B>bold <CENTER>centred",
+        "a<HR>b<HR SIZE=6>c",
+    };
+    std::string strFolder = MakeTempFolder("relayout");
+    MovePointer(5, 5);
+    for (const char* pszFile : files) {
+        SCOPED_TRACE(pszFile);
+        std::string strFile = strFolder + "\\open.txt";
+        ASSERT_TRUE(testfiles::WriteBytes(strFile, pszFile));
+        Viewer viewer;
+        ASSERT_TRUE(viewer.Start(strFile, "MarkupView - open.txt", GetSysColor(COLOR_WINDOWTEXT)));
+        RECT rc = {};
+        GetWindowRect(viewer.hWnd, &rc);
+        Image first = viewer.Resize(rc.right - rc.left, rc.bottom - rc.top);
+        viewer.Resize(rc.right - rc.left + 120, rc.bottom - rc.top + 40);
+        Image again = viewer.Resize(rc.right - rc.left, rc.bottom - rc.top);
+        EXPECT_GT(first.Count(GetSysColor(COLOR_WINDOWTEXT)), 20);
+        EXPECT_TRUE(again == first);
+        PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
+    }
+}
+
+TEST(MarkupViewEndToEnd, ALinkLeftOpenCoversNoEarlierTextAfterANewSize)
+{
+    std::string strFolder = MakeTempFolder("openlink");
+    HtmOpensMarker opener(strFolder);
+    ASSERT_TRUE(opener.Ready());
+    std::string strFile = strFolder + "\\link.txt";
+    ASSERT_TRUE(testfiles::WriteBytes(strFile, "plain words <A HREF=\"doc.htm\">link"));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Start(strFile, "MarkupView - link.txt", GetSysColor(COLOR_WINDOWTEXT)));
+    RECT rc = {};
+    GetWindowRect(viewer.hWnd, &rc);
+    viewer.Resize(rc.right - rc.left + 120, rc.bottom - rc.top);
+    viewer.Resize(rc.right - rc.left, rc.bottom - rc.top);
+
+    LOGFONTA lf = TestFont();
+    const int h = MeasureText(lf, "x").cy;
+    SetForegroundWindow(viewer.hWnd);
+    // "plain words" is no link: a click there hands nothing to the fall-back.
+    MovePointer(viewer.client.x + MeasureText(lf, "plain").cx / 2, viewer.client.y + h / 2);
+    ClickPointer();
+    // The link itself is one (doc.htm is no file, so the fall-back opens it).
+    MovePointer(viewer.client.x + MeasureText(lf, "plain words li").cx, viewer.client.y + h / 2);
+    ClickPointer();
+    std::string strLog;
+    for (DWORD dwStart = GetTickCount(); strLog.find("doc.htm") == std::string::npos && GetTickCount() - dwStart < 8000;
+         FwPump(100))
+        strLog = opener.Log();
+    ::Sleep(500);
+    strLog = opener.Log();
+    EXPECT_NE(std::string::npos, strLog.find("\"doc.htm\"")) << strLog;
+    EXPECT_EQ(1u, static_cast<size_t>(std::count(strLog.begin(), strLog.end(), '\n'))) << strLog;
+    PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
+}
+
+TEST(MarkupViewEndToEnd, LargeFilesOpenWithTheirWholeText)
+{
+    // From 32 KB on a window name is refused or cut at creation: the label
+    // must hold every byte of the file all the same.
+    std::string strFolder = MakeTempFolder("large");
+    for (size_t nSize : { size_t(40) * 1024, size_t(70000), size_t(1024) * 1024 }) {
+        SCOPED_TRACE(nSize);
+        std::string strText = "<FONT COLOR=\"red\">RED TEXT</FONT> ";
+        for (size_t n = 0; strText.size() < nSize; ++n)
+            strText += (n % 12 == 11) ? "line<BR>" : "words ";
+        strText.resize(nSize - 4);
+        strText += " end";
+        std::string strFile = strFolder + "\\large.txt";
+        ASSERT_TRUE(testfiles::WriteBytes(strFile, strText));
+
+        Viewer viewer;
+        ASSERT_TRUE(viewer.Start(strFile, "MarkupView - large.txt", RGB(255, 0, 0)));
+        HWND hLabel = FindWindowExA(viewer.hWnd, nullptr, "Static", nullptr);
+        ASSERT_NE(nullptr, hLabel);
+        DWORD_PTR nLength = 0;
+        ASSERT_TRUE(SendMessageTimeoutA(hLabel, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength));
+        EXPECT_EQ(nSize, nLength);
+        std::string strShown(nSize + 1, '\0');
+        DWORD_PTR nCopied = 0;
+        SendMessageTimeoutA(hLabel, WM_GETTEXT, strShown.size(), reinterpret_cast<LPARAM>(&strShown[0]),
+                            SMTO_ABORTIFHUNG, 10000, &nCopied);
+        strShown.resize(nCopied);
+        EXPECT_TRUE(strShown == strText);
+        PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
+    }
 }
 
 TEST(MarkupViewEndToEnd, TheSampleFileShowsItsColours)

@@ -108,6 +108,7 @@ TEST(ResourceBitmaps, StoredAs24BitImagesOfTheirSizes)
     const Case cases[] = {
         {IDB_BACKGROUND, 796, 568}, {130, 765, 30}, {131, 765, 30}, {132, 765, 30},
         {133, 765, 30}, {134, 765, 30}, {135, 765, 30}, {136, 765, 30}, {137, 765, 30},
+        {IDB_LOGO, 64, 64}, {IDB_CHECK_STRIP, 1071, 30}, {IDB_HEADER, 796, 87},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -128,7 +129,7 @@ TEST(ResourceBitmaps, StoredAs24BitImagesOfTheirSizes)
 TEST(ResourceBitmaps, NoPixelIsTheButtonKeyColour)
 {
     // A magenta pixel would cut a hole into a button's region.
-    for (UINT id = IDB_BACKGROUND; id <= IDB_TOOL1; ++id) {
+    for (UINT id = IDB_BACKGROUND; id <= IDB_HEADER; ++id) {
         SCOPED_TRACE(id);
         Pixels px = LoadPixels(id);
         ASSERT_FALSE(px.px.empty());
@@ -238,6 +239,36 @@ TEST(ResourceBitmaps, BackgroundHasItsLayout)
     // Light blue strip along the bottom.
     for (int x : {5, 400, 790})
         EXPECT_TRUE(lightBlue(bg.At(x, 560))) << "x " << x;
+}
+
+TEST(ResourceBitmaps, LogoAndHeaderAreThePicturesTheBackgroundShows)
+{
+    Pixels bg = LoadPixels(IDB_BACKGROUND);
+    struct Case { UINT id; int x, y; };
+    const Case cases[] = { {IDB_LOGO, 14, 12}, {IDB_HEADER, 0, 0} };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Pixels px = LoadPixels(c.id);
+        ASSERT_FALSE(px.px.empty());
+        int differing = 0;
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < px.width; ++x)
+                differing += px.At(x, y) != bg.At(c.x + x, c.y + y);
+        EXPECT_EQ(0, differing);
+    }
+}
+
+TEST(ResourceBitmaps, CheckStripTellsEveryCheckStateApart)
+{
+    Pixels strip = LoadPixels(IDB_CHECK_STRIP);
+    ASSERT_EQ(7 * kFrameWidth, strip.width);
+    // Unchecked and checked, each normal, mouse over and pressed: six
+    // different pictures; the seventh frame, which no state selects, is the
+    // checked one again.
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b)
+            EXPECT_FALSE(FramesEqual(strip, a, b)) << "frames " << a << ", " << b;
+    EXPECT_TRUE(FramesEqual(strip, 3, 6));
 }
 
 // -------------------------------------------------------------- the string
