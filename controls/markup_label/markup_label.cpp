@@ -2,24 +2,17 @@
 
 #include "controls/markup_label/color_value.h"
 #include "controls/markup_label/entity_table.h"
+#include "controls/markup_label/markup_links.h"
 #include "controls/markup_label/markup_words.h"
 #include "controls/hand_cursor.h"
 #include "framework/c_dc.h"
 
-#include <mbstring.h>
 #include <new>
 #include <string.h>
 
 namespace {
 
-// The WinExec command line of the .htm fall-back: template, blank, quoted target.
-const int COMMAND_LINE_SIZE = 2 * MAX_PATH;
 const int REGISTRY_VALUE_SIZE = MAX_PATH;
-
-BOOL HasAppPrefix(const char* psz)
-{
-    return CString::PrefixNoCase(psz, "APP:", 4) || CString::PrefixNoCase(psz, "\"APP:", 5);
-}
 
 void ApplyCounts(LOGFONTA& lf, const MarkupState& state)
 {
@@ -347,7 +340,7 @@ void MarkupLabel::DrawRun(Composition& comp, const char* pRun, int nRunLen)
         }
         m_linkRects.Add(pRect);
         m_linkTargets.Add(style.strLinkTarget);
-        if (pRect && m_bLinkToolTips && !HasAppPrefix(style.strLinkTarget))
+        if (pRect && m_bLinkToolTips && !AppCommandText(style.strLinkTarget))
             m_toolTip.AddTool(this, style.strLinkTarget, pRect, comp.nNextTool++);
     }
 
@@ -559,10 +552,8 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
 {
     if (!pszTarget)
         return FALSE;
-    if (CString::PrefixNoCase(pszTarget, "APP:", 4))
-        return RunAppCommand(pszTarget + 4);
-    if (CString::PrefixNoCase(pszTarget, "\"APP:", 5))
-        return RunAppCommand(pszTarget + 5);
+    if (const char* pszCommand = AppCommandText(pszTarget))
+        return RunAppCommand(pszCommand);
     // A double quote would end the quoted argument of the .htm handler early,
     // and no file name or URL holds one: such a target runs nothing.
     if (strchr(pszTarget, '"'))
@@ -573,35 +564,16 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
         return TRUE;
 
     // The shell cannot open it: hand it to the program that opens .htm files.
-    char szCommand[COMMAND_LINE_SIZE] = {};
-    if (ReadRegistryString(HKEY_CLASSES_ROOT, ".htm", szCommand) != ERROR_SUCCESS)
+    char szKey[COMMAND_LINE_SIZE] = {};
+    if (ReadRegistryString(HKEY_CLASSES_ROOT, ".htm", szKey) != ERROR_SUCCESS)
         return FALSE;
-    lstrcatA(szCommand, "\\shell\\open\\command");
-    if (ReadRegistryString(HKEY_CLASSES_ROOT, szCommand, szCommand) != ERROR_SUCCESS)
+    lstrcatA(szKey, "\\shell\\open\\command");
+    if (ReadRegistryString(HKEY_CLASSES_ROOT, szKey, szKey) != ERROR_SUCCESS)
         return FALSE;
-
-    unsigned char* pszTemplate = reinterpret_cast<unsigned char*>(szCommand);
-    unsigned char* pPlaceholder = _mbsstr(pszTemplate, reinterpret_cast<const unsigned char*>("\"%1\""));
-    if (!pPlaceholder)
-        pPlaceholder = _mbsstr(pszTemplate, reinterpret_cast<const unsigned char*>("%1"));
-    if (pPlaceholder)
-        *pPlaceholder = '\0';
-
-    // Template, blank, target in quotes and the terminator must all fit;
-    // a command cut short would start something else than the target.
-    size_t nTemplate = strlen(szCommand);
-    size_t nTarget = strlen(pszTarget);
-    if (nTemplate + nTarget + 4 > sizeof(szCommand))
+    CString strCommand;
+    if (!BuildHandlerCommandLine(szKey, pszTarget, strCommand))
         return FALSE;
-    char* pEnd = szCommand + nTemplate;
-    *pEnd++ = ' ';
-    *pEnd++ = '"';
-    memcpy(pEnd, pszTarget, nTarget);
-    pEnd += nTarget;
-    *pEnd++ = '"';
-    *pEnd = '\0';
-
-    return ::WinExec(szCommand, nShowCmd) > 32;
+    return ::WinExec(strCommand, nShowCmd) > 32;
 }
 
 BOOL MarkupLabel::RunAppCommand(const char* pszCommand)
@@ -635,10 +607,14 @@ LONG MarkupLabel::ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* ps
     pszOut[0] = '\0';
     if (nResult != ERROR_SUCCESS)
         return nResult;
-    // One byte more than the query may fill keeps the copy terminated.
-    char szValue[REGISTRY_VALUE_SIZE + 1] = {};
+    char szValue[REGISTRY_VALUE_SIZE] = {};
     LONG nSize = REGISTRY_VALUE_SIZE;
     nResult = ::RegQueryValueA(hKey, nullptr, szValue, &nSize);
+    // A string may be stored without its terminator and comes back without
+    // one: the zeroed buffer ends a shorter one, and one that fills all of it
+    // would not have fitted with its terminator.
+    if (nResult == ERROR_SUCCESS && !memchr(szValue, '\0', sizeof(szValue)))
+        nResult = ERROR_MORE_DATA;
     if (nResult == ERROR_SUCCESS)
         lstrcpyA(pszOut, szValue);
     ::RegCloseKey(hKey);

@@ -45,8 +45,10 @@ public:
     // or the .htm handler with the target as its one argument.
     BOOL OpenLinkTarget(const char* pszTarget, int nShowCmd);
     BOOL RunAppCommand(const char* pszCommand);
-    // Default value of root\pszSubKey into pszOut (at least 260 bytes);
-    // the Win32 error code of the registry calls, 0 on success.
+    // Default value of root\pszSubKey into pszOut (at least 260 bytes; never
+    // more is written); the Win32 error code of the registry calls, 0 on
+    // success. A value that does not fit in 260 bytes with its terminator,
+    // stored with one or not, gives ERROR_MORE_DATA and leaves pszOut empty.
     static LONG ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* pszOut);
 
     // The link table of the last composition: rectangle i (client

@@ -19,7 +19,7 @@ struct TagLiteral
 };
 
 // In the order in which they are tried; index = MarkupTag.
-const TagLiteral TAG_LITERALS[MARKUP_TAG_COUNT + 1] = {
+const TagLiteral TAG_LITERALS[] = {
     { nullptr, 0 },
     { "<B>", 3 }, { "</B>", 4 },
     { "<I>", 3 }, { "</I>", 4 },
@@ -35,6 +35,7 @@ const TagLiteral TAG_LITERALS[MARKUP_TAG_COUNT + 1] = {
     { "<A HREF=", 8 }, { "</A>", 4 },
     { "<HR", 3 },
 };
+static_assert(sizeof(TAG_LITERALS) / sizeof(TAG_LITERALS[0]) == MARKUP_TAG_COUNT + 1, "one literal per tag");
 
 const char CODE_FACE[] = "Courier New";
 
