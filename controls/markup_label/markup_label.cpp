@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(MarkupLabel, CStatic)
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
     ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 MarkupLabel::MarkupLabel()
@@ -546,6 +547,13 @@ LRESULT MarkupLabel::OnPrintClient(WPARAM wParam, LPARAM)
 {
     RenderMarkup(reinterpret_cast<HDC>(wParam));
     return 0;
+}
+
+LRESULT MarkupLabel::OnSetText(WPARAM wParam, LPARAM lParam)
+{
+    // The static control would paint the raw markup as it takes the text:
+    // store the text the way every window does and leave the image alone.
+    return ::DefWindowProcA(m_hWnd, WM_SETTEXT, wParam, lParam);
 }
 
 BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)

@@ -88,6 +88,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnMouseMove(UINT nFlags, CPoint point);
     LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+    // Stores the text without painting it; the image stays as composed.
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     void OnClicked();
 
     HDC m_hMemDC;

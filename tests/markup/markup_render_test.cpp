@@ -425,6 +425,32 @@ TEST_F(MarkupRender, ImageIsComposedOnceAndEveryPaintCopiesIt)
     EXPECT_GT(second.Count(RED), 10);
 }
 
+// A static control paints its new text itself while it takes the text:
+// the label must not let raw markup appear over its image, not even until
+// the next paint.
+TEST_F(MarkupRender, SettingTheTextNeverShowsTheRawMarkup)
+{
+    RecordingLabel label;
+    Image first = Compose(label, "first text", 200, 40);
+    POINT origin = m_host.Origin();
+    ASSERT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
+
+    const char* pszRaw = "<FONT COLOR=\"red\">raw</FONT> <B>markup</B> &amp; tags";
+    EXPECT_TRUE(SetWindowTextA(m_hLabel, pszRaw));
+    // Straight away, before any paint message is handled.
+    EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
+    FwPump();
+    EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
+    // The text is stored all the same, for the next composition.
+    char szText[128] = {};
+    GetWindowTextA(m_hLabel, szText, sizeof(szText));
+    EXPECT_STREQ(pszRaw, szText);
+    EXPECT_EQ(static_cast<int>(strlen(pszRaw)), GetWindowTextLengthA(m_hLabel));
+    label.MarkForRender();
+    m_host.Paint();
+    EXPECT_GT(PrintClient(m_hLabel).Count(RED), 10);
+}
+
 TEST_F(MarkupRender, PrintClientBeforeAnyPaintComposesFromItsDC)
 {
     RecordingLabel label;
