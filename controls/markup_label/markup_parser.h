@@ -106,7 +106,6 @@ const int MARKUP_LINE_BREAK_LEN = 2;
 // Every other step consumes at least one byte.
 MarkupStep TakeMarkupStep(const char*& pText, MarkupState& state, MarkupStyle& style);
 
-
 // The first tag whose literal is a prefix of the zero-terminated text,
 // ignoring ASCII case, double-byte characters compared as units
 // ("<FONTX" is FONT, "<HRULE>" is HR); MARKUP_TAG_NONE when none is.
