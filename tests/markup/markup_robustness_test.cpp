@@ -98,6 +98,7 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
 
     auto compose = [&](const std::string& strText) {
         SetWindowTextA(hLabel, strText.c_str());
+        label.lines.clear();
         label.MarkForRender();
         label.RenderMarkup(hDC);
     };
