@@ -23,7 +23,7 @@ BYTE HexPair(const char* p)
 
 // Rows 1 to 140: the named colours; rows 141 to 179: the system colours.
 // Each group is in alphabetical order; no name repeats, even ignoring case.
-const ColorNameRow ColorNames[COLOR_NAME_COUNT] = {
+const ColorNameRow ColorNames[] = {
     { RGB(240, 248, 255), "AliceBlue" },
     { RGB(250, 235, 215), "AntiqueWhite" },
     { RGB(  0, 255, 255), "Aqua" },
@@ -205,6 +205,7 @@ const ColorNameRow ColorNames[COLOR_NAME_COUNT] = {
     { SYS | COLOR_WINDOWFRAME, "WindowFrame" },
     { SYS | COLOR_WINDOWTEXT, "WindowText" },
 };
+static_assert(sizeof(ColorNames) / sizeof(ColorNames[0]) == COLOR_NAME_COUNT, "one row per colour name");
 
 ColorValue::ColorValue(const char* pszText)
     : m_value(0)

@@ -39,4 +39,6 @@ struct ColorNameRow
 };
 
 const int COLOR_NAME_COUNT = 179;
-extern const ColorNameRow ColorNames[COLOR_NAME_COUNT];
+// Declared without its bound so that the definition's row count is checked
+// against COLOR_NAME_COUNT when it is compiled.
+extern const ColorNameRow ColorNames[];

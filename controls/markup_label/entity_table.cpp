@@ -1,7 +1,7 @@
 // EntityTable and the two passes over the text that it drives.
 #include "controls/markup_label/entity_table.h"
 
-EntityRow EntityTable[ENTITY_COUNT + 1] = {
+EntityRow EntityTable[] = {
     { "&amp;",    0, 0x26 },
     { "&bull;",   0, 0x95 },
     { "&cent;",   0, 0xA2 },
@@ -28,6 +28,7 @@ EntityRow EntityTable[ENTITY_COUNT + 1] = {
     { "&trade;",  0, 0x99 },
     { nullptr,    0, 0 },
 };
+static_assert(sizeof(EntityTable) / sizeof(EntityTable[0]) == ENTITY_COUNT + 1, "24 entities and the end row");
 
 void NumberEntities()
 {

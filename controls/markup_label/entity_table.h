@@ -18,7 +18,8 @@ struct EntityRow
 
 const int ENTITY_COUNT = 24;
 // ENTITY_COUNT rows in alphabetical order of their names, then the end row.
-extern EntityRow EntityTable[ENTITY_COUNT + 1];
+// Declared without its bound so that the definition's row count is checked.
+extern EntityRow EntityTable[];
 
 // Gives row i the placeholder i + 2 (never 0, which ends a string, nor 1,
 // the mark). Every call assigns the same values.

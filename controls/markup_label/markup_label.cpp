@@ -2,24 +2,28 @@
 
 #include "controls/markup_label/color_value.h"
 #include "controls/markup_label/entity_table.h"
+#include "controls/markup_label/markup_links.h"
 #include "controls/markup_label/markup_words.h"
 #include "controls/hand_cursor.h"
 #include "framework/c_dc.h"
 #include "framework/shell_com.h"
 
-#include <mbstring.h>
 #include <new>
 #include <string.h>
 
 namespace {
 
-// The WinExec command line of the .htm fall-back: template, blank, quoted target.
-const int COMMAND_LINE_SIZE = 2 * MAX_PATH;
 const int REGISTRY_VALUE_SIZE = MAX_PATH;
 
-BOOL HasAppPrefix(const char* psz)
+// Width and height of the bytes in the DC's font. An empty measurement may
+// report no height at all, which would make a line that did not fit look as
+// if it had: it takes the given height of the font instead.
+SIZE TextExtent(HDC hDC, const char* pch, int nLen, int nEmptyHeight = 0)
 {
-    return CString::PrefixNoCase(psz, "APP:", 4) || CString::PrefixNoCase(psz, "\"APP:", 5);
+    SIZE size = { 0, nEmptyHeight };
+    if (nLen > 0)
+        ::GetTextExtentPoint32A(hDC, pch, nLen, &size);
+    return size;
 }
 
 void ApplyCounts(LOGFONTA& lf, const MarkupState& state)
@@ -30,11 +34,117 @@ void ApplyCounts(LOGFONTA& lf, const MarkupState& state)
     lf.lfStrikeOut = state.m_nStrike > 0;
 }
 
+// The lines of one run, for DrawTextRun: a line takes whole words while the
+// line with the next word appended stays narrower than the space left; a
+// line that is full, broken or at the end of the run is drawn, and the next
+// one starts at the left edge of the area.
+//
+// The width of a line is kept as its words are appended instead of measuring
+// the growing line again, so that a run costs time in proportion to its
+// length even where its characters take no width at all. Extents in one font
+// add up, except that a font with a synthesised overhang (tmOverhang) may
+// carry that once in every measured string: each join of two measured pieces
+// then counts it once too much, and nJoin takes it off again.
+struct RunLines
+{
+    RunLines(HDC hDCIn, const RECT& areaIn, int& nLineTopIn, const TEXTMETRICA& tm, BOOL bNeedEndIn,
+             const char* pszRun, int xIn)
+        : hDC(hDCIn), area(areaIn), nLineTop(nLineTopIn), nFontHeight(tm.tmHeight), bNeedEnd(bNeedEndIn),
+          pCursor(pszRun), x(xIn), nHeight(tm.tmHeight)
+    {
+        if (tm.tmOverhang > 0)
+            nJoin = 2 * TextExtent(hDC, "  ", 1).cx - TextExtent(hDC, "  ", 2).cx;
+    }
+
+    // The width of the line with a piece of that width appended.
+    int Appended(int nPieceWidth) const
+    {
+        return strLine.IsEmpty() ? nPieceWidth : nLineWidth + nPieceWidth - nJoin;
+    }
+
+    // Blanks at the start of a line vanish; after earlier text they stay.
+    void DropLeadingBlanks()
+    {
+        for (; *pCursor == ' '; ++pCursor) {
+            if (x != 0) {
+                SIZE size = TextExtent(hDC, " ", 1);
+                nLineWidth = Appended(size.cx);
+                nHeight = size.cy;
+                strLine += ' ';
+            }
+        }
+    }
+
+    // Takes the next word onto the line, or leaves it for the next line.
+    // TRUE when the line is complete: full, broken, or at the end of the run.
+    BOOL TakeWord()
+    {
+        const char* pWordStart = pCursor;
+        CString strWord = NextWord(pCursor, bLineBreak);
+        SIZE size = TextExtent(hDC, strWord, strWord.GetLength(), nFontHeight);
+        int nWidth = strWord.IsEmpty() ? nLineWidth : Appended(size.cx);
+        nHeight = size.cy;
+        // The last two pixels before the right edge stay free.
+        if (nWidth < area.right - x - 2) {
+            strLine += strWord;
+            nLineWidth = nWidth;
+        } else if (strLine.IsEmpty()) {
+            // A word wider than the area is not broken; after earlier text
+            // it starts a line of its own.
+            if (x > 0) {
+                nLineTop += size.cy;
+                x = 0;
+            }
+            strLine = strWord;
+            nLineWidth = nWidth;
+        } else {
+            // The line is full: the word begins the next one.
+            pCursor = pWordStart;
+            return TRUE;
+        }
+        return bLineBreak || !*pCursor;
+    }
+
+    // Draws the line if it fits in full above the bottom; the next line
+    // starts at the left edge, one line lower if more follows.
+    void FlushLine()
+    {
+        int nLineX = area.left + x;
+        nResult = nLineX + nLineWidth;
+        x = 0;
+        if (nLineTop <= area.bottom - nHeight) {
+            ::TextOutA(hDC, nLineX, nLineTop, strLine, strLine.GetLength());
+            if (*pCursor || bLineBreak)
+                nLineTop += nHeight;
+        } else if (!bNeedEnd) {
+            // The line position stays, so no later line of this font fits.
+            pCursor += strlen(pCursor);
+        }
+        ::SetTextJustification(hDC, 0, 0);
+        strLine.Empty();
+        nLineWidth = 0;
+    }
+
+    HDC hDC;
+    const RECT& area;
+    int& nLineTop;          // the label's line position
+    int nFontHeight;
+    BOOL bNeedEnd;
+    const char* pCursor;    // where the run is read
+    int x;                  // where the current line starts, from area.left
+    int nJoin = 0;
+    CString strLine;
+    int nLineWidth = 0;
+    BOOL bLineBreak = FALSE; // the last word ended with a line break
+    int nHeight;            // height measured last
+    int nResult = 0;        // right end of the last line drawn
+};
+
 } // namespace
 
-// One composition: the font that the memory DC held before the first run,
-// the font of the current run, the metrics of the font selected last, the
-// text area and where the next run continues.
+// One composition: the formatting values, the font that the memory DC held
+// before the first run, the font of the current run and the metrics of the
+// font selected last, the text area and where the next run continues.
 struct MarkupLabel::Composition
 {
     MarkupStyle style;
@@ -55,6 +165,7 @@ BEGIN_MESSAGE_MAP(MarkupLabel, CStatic)
     ON_WM_MOUSEMOVE()
     ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
     ON_CONTROL_REFLECT(STN_CLICKED, OnClicked)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 MarkupLabel::MarkupLabel()
@@ -211,16 +322,7 @@ void MarkupLabel::RenderMarkup(HDC hDC)
     // Whatever is under the label is the image's starting point: it erases nothing.
     ::BitBlt(m_hMemDC, 0, 0, nWidth, nHeight, hDC, 0, 0, SRCCOPY);
     m_bNeedsRender = FALSE;
-
-    BOOL bToolsPresent = m_bLinkToolTips && ::IsWindow(m_toolTip.m_hWnd)
-        && m_toolTip.GetToolCount() != 0;
-    for (int i = 0; i < m_linkRects.GetSize(); ++i) {
-        delete static_cast<RECT*>(m_linkRects.GetAt(i));
-        if (bToolsPresent)
-            m_toolTip.DelTool(this, i + 1);
-    }
-    m_linkRects.SetSize(0);
-    m_linkTargets.SetSize(0);
+    ForgetLinks();
 
     CString strText;
     int nTextLen = ::GetWindowTextLengthA(m_hWnd);
@@ -239,238 +341,166 @@ void MarkupLabel::RenderMarkup(HDC hDC)
             ::DeleteObject(hBrush);
         }
     }
-
-    if (!strText.IsEmpty() && ::IsWindowVisible(m_hWnd)) {
-        comp.area = rcClient;
-        comp.area.left += m_nLeftMargin;
-        comp.area.right -= m_nRightMargin;
-        m_nLineTop = comp.area.top;
-
-        LOGFONTA lf = {};
-        if (m_bUseOwnFont) {
-            lf = m_logFont;
-        } else {
-            HGDIOBJ hFont = reinterpret_cast<HGDIOBJ>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
-            if (!hFont)
-                hFont = ::GetCurrentObject(hDC, OBJ_FONT);
-            if (!hFont)
-                hFont = ::GetStockObject(SYSTEM_FONT);
-            ::GetObjectA(hFont, sizeof(lf), &lf);
-        }
-        ApplyCounts(lf, m_state);
-        comp.style.Begin(lf, m_crForeColor, m_crBackColor);
-
-        comp.hRunFont = ::CreateFontIndirectA(&comp.style.lfCurrent);
-        comp.hInitialFont = ::SelectObject(m_hMemDC, comp.hRunFont);
-        ::GetTextMetricsA(m_hMemDC, &comp.tm);
-
-        // The parser walks the text with a cursor, so the whole composition
-        // costs time in proportion to the text.
-        const char* pText = strText;
-        for (;;) {
-            MarkupStep step = TakeMarkupStep(pText, m_state, comp.style);
-            if (step.bFontResetWithSize)
-                m_nLineTop += comp.tm.tmDescent;
-            if (step.kind == MARKUP_END)
-                break;
-            if (step.kind == MARKUP_RUN)
-                DrawRun(comp, step.pRun, step.nRunLen);
-        }
-        if (comp.hInitialFont)
-            ::SelectObject(m_hMemDC, comp.hInitialFont);
-        if (comp.hRunFont)
-            ::DeleteObject(comp.hRunFont);
-    }
+    if (!strText.IsEmpty() && ::IsWindowVisible(m_hWnd))
+        ComposeText(comp, hDC, rcClient, strText);
 
     ::BitBlt(hDC, 0, 0, nWidth, nHeight, m_hMemDC, 0, 0, SRCCOPY);
 }
 
-void MarkupLabel::DrawRun(Composition& comp, const char* pRun, int nRunLen)
+void MarkupLabel::ForgetLinks()
 {
-    HDC hDC = m_hMemDC;
-    RECT& area = comp.area;
-    MarkupStyle& style = comp.style;
+    BOOL bToolsPresent = m_bLinkToolTips && ::IsWindow(m_toolTip.m_hWnd)
+        && m_toolTip.GetToolCount() != 0;
+    for (int i = 0; i < m_linkRects.GetSize(); ++i) {
+        delete static_cast<RECT*>(m_linkRects.GetAt(i));
+        if (bToolsPresent)
+            m_toolTip.DelTool(this, i + 1);
+    }
+    m_linkRects.SetSize(0);
+    m_linkTargets.SetSize(0);
+}
 
-    ApplyCounts(style.lfCurrent, m_state);
-    // Each run gets a font of its own.
+void MarkupLabel::ComposeText(Composition& comp, HDC hTarget, const RECT& rcClient, const char* pszText)
+{
+    comp.area = rcClient;
+    comp.area.left += m_nLeftMargin;
+    comp.area.right -= m_nRightMargin;
+    m_nLineTop = comp.area.top;
+
+    LOGFONTA lf = {};
+    if (m_bUseOwnFont) {
+        lf = m_logFont;
+    } else {
+        HGDIOBJ hFont = reinterpret_cast<HGDIOBJ>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+        if (!hFont)
+            hFont = ::GetCurrentObject(hTarget, OBJ_FONT);
+        if (!hFont)
+            hFont = ::GetStockObject(SYSTEM_FONT);
+        ::GetObjectA(hFont, sizeof(lf), &lf);
+    }
+    ApplyCounts(lf, m_state);
+    comp.style.Begin(lf, m_crForeColor, m_crBackColor);
+    SelectRunFont(comp);
+
+    // Each step is a tag, which changes the state, or a run, which is drawn
+    // before the next step. The parser walks the text with a cursor, so the
+    // whole composition costs time in proportion to the text.
+    MarkupStep step;
+    while ((step = TakeMarkupStep(pszText, m_state, comp.style)).kind != MARKUP_END) {
+        if (step.kind == MARKUP_RUN) {
+            DrawRun(comp, step.pRun, step.nRunLen);
+        } else if (step.tag == MARKUP_TAG_FONT_END && comp.style.bFontSize) {
+            // After a FONT SIZE the closing tag moves the line down by the
+            // descent of the font drawn last (the base font before any run).
+            m_nLineTop += comp.tm.tmDescent;
+            comp.style.bFontSize = FALSE;
+        }
+    }
+
     if (comp.hInitialFont)
-        ::SelectObject(hDC, comp.hInitialFont);
+        ::SelectObject(m_hMemDC, comp.hInitialFont);
     if (comp.hRunFont)
         ::DeleteObject(comp.hRunFont);
-    comp.hRunFont = ::CreateFontIndirectA(&style.lfCurrent);
-    HGDIOBJ hPrevious = ::SelectObject(hDC, comp.hRunFont);
+}
+
+void MarkupLabel::SelectRunFont(Composition& comp)
+{
+    if (comp.hInitialFont)
+        ::SelectObject(m_hMemDC, comp.hInitialFont);
+    if (comp.hRunFont)
+        ::DeleteObject(comp.hRunFont);
+    comp.hRunFont = ::CreateFontIndirectA(&comp.style.lfCurrent);
+    HGDIOBJ hPrevious = ::SelectObject(m_hMemDC, comp.hRunFont);
     if (!comp.hInitialFont)
         comp.hInitialFont = hPrevious;
+    ::GetTextMetricsA(m_hMemDC, &comp.tm);
+}
 
-    ::SetTextColor(hDC, style.crText);
+void MarkupLabel::DrawRun(Composition& comp, const char* pRun, int nRunLen)
+{
+    ApplyCounts(comp.style.lfCurrent, m_state);
+    SelectRunFont(comp);
+    ::SetTextColor(m_hMemDC, comp.style.crText);
     if (comp.bTransparent)
-        ::SetBkMode(hDC, TRANSPARENT);
+        ::SetBkMode(m_hMemDC, TRANSPARENT);
     else
-        ::SetBkColor(hDC, style.crBack);
+        ::SetBkColor(m_hMemDC, comp.style.crBack);
 
-    ::GetTextMetricsA(hDC, &comp.tm);
-    OnDrawRun(hDC, pRun, nRunLen);
+    // Sub- and superscript shift the run by half the ascent of its own font.
     int nShift = comp.tm.tmAscent / 2;
     int nOffset = (m_state.m_nSub > 0 ? nShift : 0) - (m_state.m_nSup > 0 ? nShift : 0);
-    area.top += nOffset;
-    area.bottom += nOffset;
-    m_nLineTop += nOffset;
+    ShiftLine(comp.area, nOffset);
 
-    LONG nLeft = area.left;
-    if (m_state.m_nCenter > 0) {
-        SIZE size = {};
-        ::GetTextExtentPoint32A(hDC, pRun, nRunLen, &size);
-        area.left = (area.right - area.left - size.cx) / 2;
-    }
-    CString strRun(pRun, nRunLen);
+    LONG nLeft = comp.area.left;
+    if (m_state.m_nCenter > 0)
+        comp.area.left = (comp.area.right - comp.area.left - TextExtent(m_hMemDC, pRun, nRunLen).cx) / 2;
     // Below the bottom every later run returns at once, so where this run
     // ends matters only for its own link rectangle.
-    comp.x = DrawTextRun(hDC, strRun, area, comp.x, m_state.m_bInLink);
-    area.left = nLeft;
-
+    comp.x = DrawTextRun(m_hMemDC, CString(pRun, nRunLen), comp.area, comp.x, comp.tm, m_state.m_bInLink);
+    comp.area.left = nLeft;
     if (nRunLen == MARKUP_LINE_BREAK_LEN && memcmp(pRun, MARKUP_LINE_BREAK, MARKUP_LINE_BREAK_LEN) == 0)
         comp.x = 0;
+    ShiftLine(comp.area, -nOffset);
 
-    area.top -= nOffset;
-    area.bottom -= nOffset;
-    m_nLineTop -= nOffset;
-
-    if (m_state.m_bInLink) {
-        SIZE size = {};
-        ::GetTextExtentPoint32A(hDC, pRun, nRunLen, &size);
-        RECT* pRect = new (std::nothrow) RECT;
-        if (pRect) {
-            pRect->left = comp.x - size.cx;
-            pRect->top = area.top;
-            pRect->right = comp.x;
-            pRect->bottom = area.top + size.cy;
-        }
-        m_linkRects.Add(pRect);
-        m_linkTargets.Add(style.strLinkTarget);
-        if (pRect && m_bLinkToolTips && !HasAppPrefix(style.strLinkTarget))
-            m_toolTip.AddTool(this, style.strLinkTarget, pRect, comp.nNextTool++);
-    }
-
-    if (m_state.m_nRulesPending > 0) {
-        // A rule spans the whole client width, margins included.
-        HPEN hPen = ::CreatePen(PS_SOLID, m_state.m_nRuleSize, style.crText);
-        if (hPen) {
-            HGDIOBJ hOldPen = ::SelectObject(hDC, hPen);
-            ::MoveToEx(hDC, area.left - m_nLeftMargin, area.top, nullptr);
-            ::LineTo(hDC, area.right + m_nRightMargin, area.top);
-            ::SelectObject(hDC, hOldPen);
-            ::DeleteObject(hPen);
-        }
-        m_nLineTop += m_state.m_nRuleSize;
-        area.top += m_state.m_nRuleSize;
-        area.bottom += m_state.m_nRuleSize;
-        comp.x = 0;
-        --m_state.m_nRulesPending;
-    }
-
+    if (m_state.m_bInLink)
+        RecordLink(comp, TextExtent(m_hMemDC, pRun, nRunLen));
+    if (m_state.m_nRulesPending > 0)
+        DrawPendingRule(comp);
     m_state.m_bBreakRun = FALSE;
 }
 
-// Widths are added word by word instead of measuring the growing line again:
-// a line always ends at a blank where the next word is appended, and the
-// extent of text without justification is the sum of its characters'
-// advances, so the sum equals the measurement of the whole line.
-int MarkupLabel::DrawTextRun(HDC hDC, const char* pszRun, RECT& area, int x, BOOL bNeedEnd)
+void MarkupLabel::ShiftLine(RECT& area, int nOffset)
+{
+    area.top += nOffset;
+    area.bottom += nOffset;
+    m_nLineTop += nOffset;
+}
+
+void MarkupLabel::RecordLink(Composition& comp, SIZE sizeRun)
+{
+    RECT* pRect = new (std::nothrow) RECT;
+    if (pRect) {
+        pRect->left = comp.x - sizeRun.cx;
+        pRect->top = comp.area.top;
+        pRect->right = comp.x;
+        pRect->bottom = comp.area.top + sizeRun.cy;
+    }
+    m_linkRects.Add(pRect);
+    m_linkTargets.Add(comp.style.strLinkTarget);
+    if (pRect && m_bLinkToolTips && !AppCommandText(comp.style.strLinkTarget))
+        m_toolTip.AddTool(this, comp.style.strLinkTarget, pRect, comp.nNextTool++);
+}
+
+void MarkupLabel::DrawPendingRule(Composition& comp)
+{
+    // A rule spans the whole client width, margins included; the text goes
+    // on below it.
+    HPEN hPen = ::CreatePen(PS_SOLID, m_state.m_nRuleSize, comp.style.crText);
+    if (hPen) {
+        HGDIOBJ hOldPen = ::SelectObject(m_hMemDC, hPen);
+        ::MoveToEx(m_hMemDC, comp.area.left - m_nLeftMargin, comp.area.top, nullptr);
+        ::LineTo(m_hMemDC, comp.area.right + m_nRightMargin, comp.area.top);
+        ::SelectObject(m_hMemDC, hOldPen);
+        ::DeleteObject(hPen);
+    }
+    ShiftLine(comp.area, m_state.m_nRuleSize);
+    comp.x = 0;
+    --m_state.m_nRulesPending;
+}
+
+int MarkupLabel::DrawTextRun(HDC hDC, const char* pszRun, RECT& area, int x, const TEXTMETRICA& tm, BOOL bNeedEnd)
 {
     if (area.top >= area.bottom - 1)
         return 0;
     ::SetTextJustification(hDC, 0, 0);
-
-    SIZE sizeBlank = {};
-    BOOL bBlankMeasured = FALSE;
-    CString strLine;
-    int nLineWidth = 0;
-    int nHeight = 0;     // height measured last
-    int nResult = 0;
-    const char* pCursor = pszRun;
-
-    for (;;) {
-        // Blanks at the start of a line vanish; after earlier text they stay.
-        while (*pCursor == ' ') {
-            ++pCursor;
-            if (x != 0) {
-                if (!bBlankMeasured) {
-                    ::GetTextExtentPoint32A(hDC, " ", 1, &sizeBlank);
-                    bBlankMeasured = TRUE;
-                }
-                strLine += ' ';
-                nLineWidth += sizeBlank.cx;
-            }
-        }
-
-        for (;;) {
-            const char* pWordStart = pCursor;
-            BOOL bLineBreak = FALSE;
-            CString strWord = NextWord(pCursor, bLineBreak);
-
-            SIZE size = {};
-            if (!strWord.IsEmpty()) {
-                ::GetTextExtentPoint32A(hDC, strWord, strWord.GetLength(), &size);
-                size.cx += nLineWidth;
-            } else {
-                // Nothing is appended. An empty measurement may report no
-                // height at all, which would make a line that did not fit
-                // look as if it had: take the height of the font instead.
-                TEXTMETRICA tm = {};
-                ::GetTextMetricsA(hDC, &tm);
-                size.cx = nLineWidth;
-                size.cy = tm.tmHeight;
-            }
-            nHeight = size.cy;
-            // The last two pixels before the right edge stay free.
-            BOOL bOverflow = size.cx >= area.right - x - 2;
-            if (!bOverflow) {
-                strLine += strWord;
-                nLineWidth = size.cx;
-            } else if (strLine.IsEmpty()) {
-                // A word wider than the area is not broken; after earlier
-                // text it starts a line of its own.
-                if (x > 0) {
-                    m_nLineTop += size.cy;
-                    x = 0;
-                }
-                strLine = strWord;
-                nLineWidth = size.cx;
-                bOverflow = FALSE;
-            }
-
-            BOOL bRunUsed = *pCursor == '\0';
-            if (!bLineBreak && !bOverflow && !bRunUsed)
-                continue;
-            if (strLine.IsEmpty())
-                break;
-            if (bOverflow)
-                pCursor = pWordStart;
-            int nLineX = area.left + x;
-            nResult = nLineX + nLineWidth;
-            x = 0;
-            if (m_nLineTop <= area.bottom - nHeight) {
-                ::TextOutA(hDC, nLineX, m_nLineTop, strLine, strLine.GetLength());
-                if (*pCursor != '\0' || bLineBreak)
-                    m_nLineTop += nHeight;
-            } else if (!bNeedEnd) {
-                // The line position stays, so no later line of this font fits.
-                pCursor += strlen(pCursor);
-            }
-            ::SetTextJustification(hDC, 0, 0);
-            strLine.Empty();
-            nLineWidth = 0;
-        }
-
-        ::SetTextJustification(hDC, 0, 0);
-        strLine.Empty();
-        nLineWidth = 0;
-        if (*pCursor == '\0' || m_nLineTop >= area.bottom)
-            break;
-    }
-
-    area.top = m_nLineTop > area.bottom - nHeight ? area.bottom : m_nLineTop;
-    return nResult;
+    RunLines run(hDC, area, m_nLineTop, tm, bNeedEnd, pszRun, x);
+    run.DropLeadingBlanks();
+    do {
+        if (run.TakeWord() && !run.strLine.IsEmpty())
+            run.FlushLine();
+    } while (*run.pCursor);
+    area.top = m_nLineTop > area.bottom - run.nHeight ? area.bottom : m_nLineTop;
+    return run.nResult;
 }
 
 void MarkupLabel::PreSubclassWindow()
@@ -555,14 +585,34 @@ LRESULT MarkupLabel::OnPrintClient(WPARAM wParam, LPARAM)
     return 0;
 }
 
+LRESULT MarkupLabel::OnSetText(WPARAM, LPARAM lParam)
+{
+    // The static control would paint the raw markup as it takes the text:
+    // the text is stored the way every window stores it, and the image is
+    // left alone. It is converted with its length given: converted up to
+    // its terminator (as the system's own conversion does it under Wine), a
+    // lead byte at the very end takes the terminator for its second byte,
+    // and the stored text runs on into whatever follows it.
+    const char* pszText = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    int nLen = lstrlenA(pszText);
+    int nWide = nLen > 0 ? ::MultiByteToWideChar(CP_ACP, 0, pszText, nLen, nullptr, 0) : 0;
+    WCHAR* pszWide = new (std::nothrow) WCHAR[nWide + 1];
+    if (!pszWide)
+        return FALSE;
+    if (nWide > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, pszText, nLen, pszWide, nWide);
+    pszWide[nWide] = L'\0';
+    LRESULT nResult = ::DefWindowProcW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pszWide));
+    delete[] pszWide;
+    return nResult;
+}
+
 BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
 {
     if (!pszTarget)
         return FALSE;
-    if (CString::PrefixNoCase(pszTarget, "APP:", 4))
-        return RunAppCommand(pszTarget + 4);
-    if (CString::PrefixNoCase(pszTarget, "\"APP:", 5))
-        return RunAppCommand(pszTarget + 5);
+    if (const char* pszCommand = AppCommandText(pszTarget))
+        return RunAppCommand(pszCommand);
     // A double quote would end the quoted argument of the .htm handler early,
     // and no file name or URL holds one: such a target runs nothing.
     if (strchr(pszTarget, '"'))
@@ -574,35 +624,16 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
         return TRUE;
 
     // The shell cannot open it: hand it to the program that opens .htm files.
-    char szCommand[COMMAND_LINE_SIZE] = {};
-    if (ReadRegistryString(HKEY_CLASSES_ROOT, ".htm", szCommand) != ERROR_SUCCESS)
+    char szKey[COMMAND_LINE_SIZE] = {};
+    if (ReadRegistryString(HKEY_CLASSES_ROOT, ".htm", szKey) != ERROR_SUCCESS)
         return FALSE;
-    lstrcatA(szCommand, "\\shell\\open\\command");
-    if (ReadRegistryString(HKEY_CLASSES_ROOT, szCommand, szCommand) != ERROR_SUCCESS)
+    lstrcatA(szKey, "\\shell\\open\\command");
+    if (ReadRegistryString(HKEY_CLASSES_ROOT, szKey, szKey) != ERROR_SUCCESS)
         return FALSE;
-
-    unsigned char* pszTemplate = reinterpret_cast<unsigned char*>(szCommand);
-    unsigned char* pPlaceholder = _mbsstr(pszTemplate, reinterpret_cast<const unsigned char*>("\"%1\""));
-    if (!pPlaceholder)
-        pPlaceholder = _mbsstr(pszTemplate, reinterpret_cast<const unsigned char*>("%1"));
-    if (pPlaceholder)
-        *pPlaceholder = '\0';
-
-    // Template, blank, target in quotes and the terminator must all fit;
-    // a command cut short would start something else than the target.
-    size_t nTemplate = strlen(szCommand);
-    size_t nTarget = strlen(pszTarget);
-    if (nTemplate + nTarget + 4 > sizeof(szCommand))
+    CString strCommand;
+    if (!BuildHandlerCommandLine(szKey, pszTarget, strCommand))
         return FALSE;
-    char* pEnd = szCommand + nTemplate;
-    *pEnd++ = ' ';
-    *pEnd++ = '"';
-    memcpy(pEnd, pszTarget, nTarget);
-    pEnd += nTarget;
-    *pEnd++ = '"';
-    *pEnd = '\0';
-
-    return ::WinExec(szCommand, nShowCmd) > 32;
+    return ::WinExec(strCommand, nShowCmd) > 32;
 }
 
 BOOL MarkupLabel::RunAppCommand(const char* pszCommand)
@@ -636,10 +667,14 @@ LONG MarkupLabel::ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* ps
     pszOut[0] = '\0';
     if (nResult != ERROR_SUCCESS)
         return nResult;
-    // One byte more than the query may fill keeps the copy terminated.
-    char szValue[REGISTRY_VALUE_SIZE + 1] = {};
+    char szValue[REGISTRY_VALUE_SIZE] = {};
     LONG nSize = REGISTRY_VALUE_SIZE;
     nResult = ::RegQueryValueA(hKey, nullptr, szValue, &nSize);
+    // A string may be stored without its terminator and comes back without
+    // one: the zeroed buffer ends a shorter one, and one that fills all of it
+    // would not have fitted with its terminator.
+    if (nResult == ERROR_SUCCESS && !memchr(szValue, '\0', sizeof(szValue)))
+        nResult = ERROR_MORE_DATA;
     if (nResult == ERROR_SUCCESS)
         lstrcpyA(pszOut, szValue);
     ::RegCloseKey(hKey);

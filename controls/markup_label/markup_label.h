@@ -45,8 +45,10 @@ public:
     // or the .htm handler with the target as its one argument.
     BOOL OpenLinkTarget(const char* pszTarget, int nShowCmd);
     BOOL RunAppCommand(const char* pszCommand);
-    // Default value of root\pszSubKey into pszOut (at least 260 bytes);
-    // the Win32 error code of the registry calls, 0 on success.
+    // Default value of root\pszSubKey into pszOut (at least 260 bytes; never
+    // more is written); the Win32 error code of the registry calls, 0 on
+    // success. A value that does not fit in 260 bytes with its terminator,
+    // stored with one or not, gives ERROR_MORE_DATA and leaves pszOut empty.
     static LONG ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* pszOut);
 
     // The link table of the last composition: rectangle i (client
@@ -63,19 +65,27 @@ protected:
     void ResetAll();
     void ResetMarkupState();
 
-    // Called for every run once its font, colours and background mode are
-    // in hMemDC, before it is drawn; nothing by default.
-    virtual void OnDrawRun(HDC hMemDC, const char* pRun, int nRunLen) { (void)hMemDC; (void)pRun; (void)nRunLen; }
-
     struct Composition;
-    // One run of the composition: font, colours, shift, centring, the lines,
-    // the link rectangle and a pending rule.
+    // Deletes the link rectangles of the last composition and their tooltips.
+    void ForgetLinks();
+    // Lays out and draws the text into the image, tag by tag and run by run.
+    void ComposeText(Composition& comp, HDC hTarget, const RECT& rcClient, const char* pszText);
+    // A font of its own from the current description, selected into the
+    // image with its metrics read; the one before it is deleted.
+    void SelectRunFont(Composition& comp);
+    // One run: font, colours, shift, centring, the lines, the link rectangle
+    // and a pending rule.
     void DrawRun(Composition& comp, const char* pRun, int nRunLen);
-    // Lines of one run with word wrap; returns the right end of the last
-    // line. Once a line no longer fits nothing more of the run can show; the
-    // rest is still walked for its end only when bNeedEnd is set (a link's
+    // Moves the text area and the line position down by nOffset (up when negative).
+    void ShiftLine(RECT& area, int nOffset);
+    void RecordLink(Composition& comp, SIZE sizeRun);
+    void DrawPendingRule(Composition& comp);
+    // Lines of one run with word wrap, in the font selected into hDC whose
+    // metrics are tm; returns the right end of the last line drawn. Once a
+    // line no longer fits nothing more of the run can show; the rest is
+    // still walked for its end only when bNeedEnd is set (a link's
     // rectangle ends there).
-    int DrawTextRun(HDC hDC, const char* pszRun, RECT& rcArea, int x, BOOL bNeedEnd = TRUE);
+    int DrawTextRun(HDC hDC, const char* pszRun, RECT& rcArea, int x, const TEXTMETRICA& tm, BOOL bNeedEnd);
     void ReleaseImage();
     // Index of the first link rectangle under the pointer, or -1.
     int HitTestLinks();
@@ -86,6 +96,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnMouseMove(UINT nFlags, CPoint point);
     LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+    // Stores the text without painting it; the image stays as composed.
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     void OnClicked();
 
     HDC m_hMemDC;

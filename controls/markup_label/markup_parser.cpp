@@ -19,7 +19,7 @@ struct TagLiteral
 };
 
 // In the order in which they are tried; index = MarkupTag.
-const TagLiteral TAG_LITERALS[MARKUP_TAG_COUNT + 1] = {
+const TagLiteral TAG_LITERALS[] = {
     { nullptr, 0 },
     { "<B>", 3 }, { "</B>", 4 },
     { "<I>", 3 }, { "</I>", 4 },
@@ -35,6 +35,7 @@ const TagLiteral TAG_LITERALS[MARKUP_TAG_COUNT + 1] = {
     { "<A HREF=", 8 }, { "</A>", 4 },
     { "<HR", 3 },
 };
+static_assert(sizeof(TAG_LITERALS) / sizeof(TAG_LITERALS[0]) == MARKUP_TAG_COUNT + 1, "one literal per tag");
 
 const char CODE_FACE[] = "Courier New";
 
@@ -90,15 +91,15 @@ void SetFaceName(LOGFONTA& lf, const char* pName, int nLen)
     memcpy(lf.lfFaceName, pName, static_cast<size_t>(nTake));
 }
 
-MarkupStep TagStep()
+MarkupStep TagStep(MarkupTag tag)
 {
-    MarkupStep step = { MARKUP_TAG, nullptr, 0, FALSE };
+    MarkupStep step = { MARKUP_TAG, tag, nullptr, 0 };
     return step;
 }
 
 MarkupStep RunStep(const char* pRun, int nRunLen)
 {
-    MarkupStep step = { MARKUP_RUN, pRun, nRunLen, FALSE };
+    MarkupStep step = { MARKUP_RUN, MARKUP_TAG_NONE, pRun, nRunLen };
     return step;
 }
 
@@ -106,7 +107,7 @@ MarkupStep RunStep(const char* pRun, int nRunLen)
 MarkupStep EndStep(const char*& pText)
 {
     pText += strlen(pText);
-    MarkupStep step = { MARKUP_END, nullptr, 0, FALSE };
+    MarkupStep step = { MARKUP_END, MARKUP_TAG_NONE, nullptr, 0 };
     return step;
 }
 
@@ -298,7 +299,7 @@ CString LinkTargetFromTag(const char* pTag, int nClose)
 MarkupStep TakeMarkupStep(const char*& pText, MarkupState& state, MarkupStyle& style)
 {
     if (!pText || !*pText) {
-        MarkupStep step = { MARKUP_END, nullptr, 0, FALSE };
+        MarkupStep step = { MARKUP_END, MARKUP_TAG_NONE, nullptr, 0 };
         return step;
     }
     const char* p = pText;
@@ -324,7 +325,7 @@ MarkupStep TakeMarkupStep(const char*& pText, MarkupState& state, MarkupStyle& s
 
     // Tags that end with their own ">" are consumed with their literal.
     int nLiteral = TAG_LITERALS[tag].nBytes;
-    MarkupStep step = TagStep();
+    MarkupStep step = TagStep(tag);
     switch (tag) {
     case MARKUP_TAG_B:          ++state.m_nBold; break;
     case MARKUP_TAG_B_END:      Decrement(state.m_nBold); break;
@@ -354,10 +355,6 @@ MarkupStep TakeMarkupStep(const char*& pText, MarkupState& state, MarkupStyle& s
         style.crText = style.crBaseText;
         style.crBack = style.crBaseBack;
         style.lfCurrent = style.lfBase;
-        if (style.bFontSize) {
-            style.bFontSize = FALSE;
-            step.bFontResetWithSize = TRUE;
-        }
         break;
     case MARKUP_TAG_CODE:
         memset(style.lfCurrent.lfFaceName, 0, sizeof(style.lfCurrent.lfFaceName));

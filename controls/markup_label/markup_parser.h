@@ -46,44 +46,15 @@ struct MarkupStyle
     COLORREF crBaseText;
     COLORREF crBaseBack;
     CString strLinkTarget;
-    BOOL bFontSize;       // a FONT SIZE acted since the last "</FONT>"
+    // A FONT SIZE acted: the "</FONT>" that follows moves the line down,
+    // which the composition does, clearing the flag.
+    BOOL bFontSize;
 
     MarkupStyle();
     // Start of a composition: current and base font from lf, current and
     // base colours from the two given, no link target, size flag clear.
     void Begin(const LOGFONTA& lf, COLORREF crTextColor, COLORREF crBackColor);
 };
-
-enum MarkupStepKind
-{
-    MARKUP_TAG,  // a tag acted on the state; nothing to draw
-    MARKUP_RUN,  // pRun/nRunLen is a run to draw now
-    MARKUP_END   // the composition is over; the text is consumed
-};
-
-struct MarkupStep
-{
-    MarkupStepKind kind;
-    // MARKUP_RUN: the run's bytes, not zero-terminated; they point into the
-    // text, or at MARKUP_LINE_BREAK for a BR or HR tag (then m_bBreakRun is set).
-    const char* pRun;
-    int nRunLen;
-    // "</FONT>" came while the size flag was set: the caller moves the line
-    // top down by tmDescent of the font of the last run drawn (the base font
-    // if none). The flag is already cleared.
-    BOOL bFontResetWithSize;
-};
-
-// The line-break run, CR LF, that BR and HR tags produce.
-extern const char MARKUP_LINE_BREAK[];
-const int MARKUP_LINE_BREAK_LEN = 2;
-
-// Takes one step at the front of pText and advances pText past what the
-// step consumed. At the end of the text, and for a "<FONT", "<A HREF=" or
-// "<HR" with no ">" after it, returns MARKUP_END and leaves pText at the
-// terminating zero, so that the loop ends without drawing anything again.
-// Every other step consumes at least one byte.
-MarkupStep TakeMarkupStep(const char*& pText, MarkupState& state, MarkupStyle& style);
 
 // The 25 tags, in the order in which they are tried.
 enum MarkupTag
@@ -104,6 +75,36 @@ enum MarkupTag
     MARKUP_TAG_HR,
     MARKUP_TAG_COUNT = MARKUP_TAG_HR
 };
+
+enum MarkupStepKind
+{
+    MARKUP_TAG,  // a tag acted on the state; nothing to draw
+    MARKUP_RUN,  // pRun/nRunLen is a run to draw now
+    MARKUP_END   // the composition is over; the text is consumed
+};
+
+struct MarkupStep
+{
+    MarkupStepKind kind;
+    // MARKUP_TAG: the tag that acted; MARKUP_TAG_NONE for runs (the break
+    // runs of BR and HR included) and for the end.
+    MarkupTag tag;
+    // MARKUP_RUN: the run's bytes, not zero-terminated; they point into the
+    // text, or at MARKUP_LINE_BREAK for a BR or HR tag (then m_bBreakRun is set).
+    const char* pRun;
+    int nRunLen;
+};
+
+// The line-break run, CR LF, that BR and HR tags produce.
+extern const char MARKUP_LINE_BREAK[];
+const int MARKUP_LINE_BREAK_LEN = 2;
+
+// Takes one step at the front of pText and advances pText past what the
+// step consumed. At the end of the text, and for a "<FONT", "<A HREF=" or
+// "<HR" with no ">" after it, returns MARKUP_END and leaves pText at the
+// terminating zero, so that the loop ends without drawing anything again.
+// Every other step consumes at least one byte.
+MarkupStep TakeMarkupStep(const char*& pText, MarkupState& state, MarkupStyle& style);
 
 // The first tag whose literal is a prefix of the zero-terminated text,
 // ignoring ASCII case, double-byte characters compared as units

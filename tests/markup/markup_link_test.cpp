@@ -44,6 +44,23 @@ HWND MakeCommandWindow()
                            GetModuleHandleA(nullptr), nullptr);
 }
 
+// The default value of root\\key as a REG_SZ of exactly the bytes of str,
+// without a terminating zero, as some installers write it.
+LONG SetUnterminatedDefault(HKEY hRoot, const std::string& strKey, const std::string& str)
+{
+    HKEY hKey = nullptr;
+    LONG nResult = RegCreateKeyExA(hRoot, strKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr);
+    if (nResult != ERROR_SUCCESS)
+        return nResult;
+    // The call counts a terminator the caller left out when a zero follows
+    // the bytes given: let a byte that is not zero follow them.
+    const std::string strBytes = str + '#';
+    nResult = RegSetValueExA(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(strBytes.data()),
+                             static_cast<DWORD>(str.size()));
+    RegCloseKey(hKey);
+    return nResult;
+}
+
 std::string MarkerPath()
 {
 #ifdef MARKUP_MARKER_EXE
@@ -75,6 +92,31 @@ std::string WaitForLog(const std::string& strExe, DWORD dwMilliseconds = 8000)
     return std::string();
 }
 
+// An open command of nBytes: the quoted handler path, a blank, then x up to the size.
+std::string PaddedTemplate(const std::string& strHandler, size_t nBytes)
+{
+    std::string str = "\"" + strHandler + "\" ";
+    return str + std::string(nBytes - str.size(), 'x');
+}
+
+// A command line split by the standard argument rules (CommandLineToArgvW).
+std::vector<std::string> CommandLineArguments(const std::string& strCommand)
+{
+    std::vector<std::string> args;
+    int nWide = MultiByteToWideChar(CP_ACP, 0, strCommand.c_str(), -1, nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<size_t>(nWide > 0 ? nWide : 1));
+    MultiByteToWideChar(CP_ACP, 0, strCommand.c_str(), -1, wide.data(), nWide);
+    int nArgs = 0;
+    LPWSTR* ppArgs = CommandLineToArgvW(wide.data(), &nArgs);
+    for (int i = 0; ppArgs && i < nArgs; ++i) {
+        char sz[1024] = {};
+        WideCharToMultiByte(CP_ACP, 0, ppArgs[i], -1, sz, sizeof(sz) - 1, nullptr, nullptr);
+        args.push_back(sz);
+    }
+    LocalFree(ppArgs);
+    return args;
+}
+
 // The .htm association of the prefix, replaced for one test and put back.
 class HtmAssociation
 {
@@ -103,6 +145,13 @@ public:
             ASSERT_EQ(ERROR_SUCCESS, RegSetValueA(HKEY_CLASSES_ROOT, (strType + "\\shell\\open\\command").c_str(),
                                                   REG_SZ, strTemplate.c_str(), 0));
         }
+    }
+    // The same with the open command stored without its terminating zero.
+    void SetUnterminated(const std::string& strTemplate)
+    {
+        Set("");
+        ASSERT_EQ(ERROR_SUCCESS, SetUnterminatedDefault(HKEY_CLASSES_ROOT,
+                                                        std::string(TYPE) + "\\shell\\open\\command", strTemplate));
     }
 
     static constexpr const char* TYPE = "VelmoraMarkupTest.htm";
@@ -470,14 +519,18 @@ TEST_F(MarkupLinks, WhatTheShellCannotOpenGoesToTheHtmHandlerAsOneQuotedArgument
     struct Case
     {
         const char* name;
+        std::string target;
         std::string tail;      // of the template, after the quoted handler path
         std::string expected;  // end of the handler's command line
     };
     const std::string strTarget = "Z:\\no_such_folder_markup\\page one.xyz";
+    const std::string strFolderTarget = "Z:\\no_such_folder_markup\\folder\\";
     const Case cases[] = {
-        { "quoted", " \"%1\"", "  \"" + strTarget + "\"" },
-        { "bare", " %1", "  \"" + strTarget + "\"" },
-        { "absent", " -open", " -open \"" + strTarget + "\"" },
+        { "quoted", strTarget, " \"%1\"", "  \"" + strTarget + "\"" },
+        { "bare", strTarget, " %1", "  \"" + strTarget + "\"" },
+        { "absent", strTarget, " -open", " -open \"" + strTarget + "\"" },
+        // The last backslash would otherwise escape the closing quote.
+        { "folder", strFolderTarget, " \"%1\"", "  \"" + strFolderTarget + "\\\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -486,12 +539,16 @@ TEST_F(MarkupLinks, WhatTheShellCannotOpenGoesToTheHtmHandlerAsOneQuotedArgument
         HtmAssociation htm;
         htm.Set("\"" + strHandler + "\"" + c.tail);
         RecordingLabel label;
-        EXPECT_TRUE(label.OpenLinkTarget(strTarget.c_str(), SW_SHOW));
+        EXPECT_TRUE(label.OpenLinkTarget(c.target.c_str(), SW_SHOW));
         std::string strLog = WaitForLog(strHandler);
         ASSERT_FALSE(strLog.empty());
         std::string strLine = strLog.substr(0, strLog.find("\r\n"));
         std::string strCommand = strLine.substr(strLine.rfind('\t') + 1);
         EXPECT_EQ("\"" + strHandler + "\"" + c.expected, strCommand);
+        // What the handler's argument parsing makes of it: the target itself.
+        std::vector<std::string> args = CommandLineArguments(strCommand);
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(c.target, args.back());
     }
 }
 
@@ -502,10 +559,8 @@ TEST_F(MarkupLinks, TargetsThatCannotBePassedSafelyRunNothing)
     std::string strFolder = MakeTempFolder("unsafe");
     std::string strHandler = CopyMarker(strFolder, "htm_handler.exe");
     // 259 bytes, the longest template the registry read allows.
-    std::string strTemplate = "\"" + strHandler + "\" ";
-    strTemplate += std::string(259 - strTemplate.size(), 'x');
     HtmAssociation htm;
-    htm.Set(strTemplate);
+    htm.Set(PaddedTemplate(strHandler, 259));
     RecordingLabel label;
 
     EXPECT_FALSE(label.OpenLinkTarget("Z:\\no_such\\a\" -evil \"b", SW_SHOW));
@@ -552,4 +607,49 @@ TEST_F(MarkupLinks, RegistryValuesOf260BytesOrMoreAreRefused)
     // And an association without an open command.
     htm.Set("", "VelmoraMarkupNoCommand");
     EXPECT_FALSE(label.OpenLinkTarget("Z:\\no_such_folder_markup\\x.xyz", SW_SHOW));
+}
+
+// A value stored without its terminator that fills the whole 260 bytes is
+// as much too long as one stored with it: nothing is written past the 260
+// bytes of the caller's buffer, and the fall-back runs nothing.
+TEST_F(MarkupLinks, UnterminatedRegistryValuesOf260BytesAreRefusedWithinTheBuffer)
+{
+    const char* pszKey = "Software\\VelmoraMarkupTest";
+    struct Case
+    {
+        size_t length;
+        bool ok;
+    };
+    for (const Case& c : { Case{ 259, true }, Case{ 260, false } }) {
+        SCOPED_TRACE(c.length);
+        std::string strValue(c.length, 'v');
+        ASSERT_EQ(ERROR_SUCCESS, SetUnterminatedDefault(HKEY_CURRENT_USER, pszKey, strValue));
+        struct
+        {
+            char out[MAX_PATH];
+            char guard[16];
+        } buffer;
+        memset(&buffer, 0xCC, sizeof(buffer));
+        LONG nResult = MarkupLabel::ReadRegistryString(HKEY_CURRENT_USER, pszKey, buffer.out);
+        if (c.ok) {
+            EXPECT_EQ(ERROR_SUCCESS, nResult);
+            EXPECT_EQ(strValue, std::string(buffer.out));
+        } else {
+            EXPECT_EQ(ERROR_MORE_DATA, nResult);
+            EXPECT_EQ('\0', buffer.out[0]);
+        }
+        for (char ch : buffer.guard)
+            ASSERT_EQ('\xCC', ch) << "written past the 260 bytes";
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, pszKey);
+
+    ASSERT_FALSE(MarkerPath().empty());
+    std::string strFolder = MakeTempFolder("unterminated");
+    std::string strHandler = CopyMarker(strFolder, "htm_handler.exe");
+    HtmAssociation htm;
+    htm.SetUnterminated(PaddedTemplate(strHandler, 260));
+    RecordingLabel label;
+    EXPECT_FALSE(label.OpenLinkTarget("Z:\\no_such_folder_markup\\x.xyz", SW_SHOW));
+    FwPump(1500);
+    EXPECT_TRUE(testfiles::ReadBytes(strHandler + ".log").empty());
 }

@@ -1,6 +1,7 @@
 // Composition of the markup label on real windows of the display, observed
-// through the pixels of its image, the fonts and colours each run got, and
-// its link rectangles. Expected images are drawn independently with plain GDI.
+// through the pixels of its image, the lines it drew with their fonts and
+// colours, and its link rectangles. Expected images are drawn independently
+// with plain GDI.
 #include "tests/markup/markup_test_util.h"
 
 #include <string.h>
@@ -87,7 +88,7 @@ TEST_F(MarkupRender, EachRunGetsTheFontItsTagsAskFor)
         SCOPED_TRACE(std::string(c.markup) + " / run '" + c.run + "'");
         RecordingLabel label;
         Compose(label, c.markup, 400, 60);
-        const RecordedRun* pRun = label.FindRun(c.run);
+        const DrawnLine* pRun = label.FindLine(c.run);
         ASSERT_NE(nullptr, pRun);
         EXPECT_EQ(c.weight, pRun->lf.lfWeight);
         EXPECT_EQ(c.italic, pRun->lf.lfItalic);
@@ -103,15 +104,15 @@ TEST_F(MarkupRender, FontColoursApplyToLaterRunsAndFontEndRestoresTheBaseColours
     RecordingLabel label;
     Compose(label, "<FONT COLOR=\"red\"><FONT COLOR=\"blue\" BGCOLOR=\"#FFFF00\">a</FONT>b"
                    "<FONT COLOR=red>c", 400, 60);
-    ASSERT_EQ(3u, label.runs.size());
-    EXPECT_EQ(BLUE, label.runs[0].crText);
-    EXPECT_EQ(RGB(255, 255, 0), label.runs[0].crBack);
-    EXPECT_EQ(OPAQUE, label.runs[0].nBkMode);
+    ASSERT_EQ(3u, label.lines.size());
+    EXPECT_EQ(BLUE, label.lines[0].crText);
+    EXPECT_EQ(RGB(255, 255, 0), label.lines[0].crBack);
+    EXPECT_EQ(OPAQUE, label.lines[0].nBkMode);
     // One "</FONT>" goes back to the label's colours, not to the outer red.
-    EXPECT_EQ(m_crText, label.runs[1].crText);
-    EXPECT_EQ(m_crBack, label.runs[1].crBack);
+    EXPECT_EQ(m_crText, label.lines[1].crText);
+    EXPECT_EQ(m_crBack, label.lines[1].crBack);
     // A value without quotes changes nothing.
-    EXPECT_EQ(m_crText, label.runs[2].crText);
+    EXPECT_EQ(m_crText, label.lines[2].crText);
 }
 
 // After a FONT SIZE the closing FONT tag moves the line down by the descent
@@ -124,11 +125,11 @@ TEST_F(MarkupRender, FontEndAfterASizeMovesTheLineDownByTheLastDescent)
 
     RecordingLabel label;
     Compose(label, "<FONT SIZE=\"4\">a</FONT>b</FONT>c", 300, 60);
-    ASSERT_EQ(3u, label.runs.size());
-    EXPECT_EQ(0, label.runs[0].nLineTop);
-    EXPECT_EQ(tm.tmDescent, label.runs[1].nLineTop);
+    ASSERT_EQ(3u, label.lines.size());
+    EXPECT_EQ(0, label.lines[0].y);
+    EXPECT_EQ(tm.tmDescent, label.lines[1].y);
     // Without a size since, a closing FONT tag leaves the line where it is.
-    EXPECT_EQ(tm.tmDescent, label.runs[2].nLineTop);
+    EXPECT_EQ(tm.tmDescent, label.lines[2].y);
 }
 
 TEST_F(MarkupRender, TextColourAndCellsMatchPlainGdiDrawing)
@@ -171,8 +172,8 @@ TEST_F(MarkupRender, BackgroundIsFilledWithTheBackColourUnlessTransparent)
         EXPECT_EQ(0, image.Count(m_crBack));
         EXPECT_GT(image.Count(BLACK), 5);
         EXPECT_EQ(120 * 30, image.Count(GREEN) + image.CountOther(GREEN, 0, 0, Width("ab"), m_nLine));
-        ASSERT_EQ(1u, label.runs.size());
-        EXPECT_EQ(TRANSPARENT, label.runs[0].nBkMode);
+        ASSERT_EQ(1u, label.lines.size());
+        EXPECT_EQ(TRANSPARENT, label.lines[0].nBkMode);
     }
 }
 
@@ -210,6 +211,59 @@ TEST_F(MarkupRender, WordWrapFillsLinesGreedilyAndNeverBreaksAWord)
             EXPECT_GT(image.CountOther(m_crBack, 0, static_cast<int>(i) * m_nLine, c.width,
                                        static_cast<int>(i + 1) * m_nLine), 0) << "line " << i;
     }
+}
+
+// A raster font with synthesised bold has an overhang, which a measured
+// string may carry once: the words of a line, each measured, then add up to
+// more than the line measures. A line that fits as a whole must not wrap.
+TEST_F(MarkupRender, LinesOfARasterFontWithOverhangWrapWhereTheWholeLineMeasures)
+{
+    struct PrivateFont
+    {
+        std::string strFile = NativePath(MARKUP_RASTER_FONT_FILE);
+        int nAdded = GetFileAttributesA(strFile.c_str()) != INVALID_FILE_ATTRIBUTES
+            ? AddFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr) : 0;
+        ~PrivateFont()
+        {
+            if (nAdded)
+                RemoveFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
+        }
+    } font;
+    LOGFONTA lf = {};
+    lf.lfHeight = -13;
+    lf.lfCharSet = ANSI_CHARSET;
+    lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+    LOGFONTA lfBold = lf;
+    lfBold.lfWeight = FW_BOLD;
+    {
+        HDC hDC = CreateCompatibleDC(nullptr);
+        HFONT hFont = CreateFontIndirectA(&lfBold);
+        HGDIOBJ hOld = SelectObject(hDC, hFont);
+        char szFace[LF_FACESIZE] = {};
+        GetTextFaceA(hDC, LF_FACESIZE, szFace);
+        TEXTMETRICA tm = {};
+        GetTextMetricsA(hDC, &tm);
+        SelectObject(hDC, hOld);
+        DeleteObject(hFont);
+        DeleteDC(hDC);
+        ASSERT_STREQ("MS Sans Serif", szFace) << font.strFile;
+        ASSERT_EQ(0, tm.tmPitchAndFamily & TMPF_VECTOR);
+        ASSERT_GT(tm.tmOverhang, 0);
+    }
+
+    // The first line just fits when measured as a whole.
+    SIZE line = MeasureText(lfBold, "aa aa aa ");
+    const int w = line.cx + 3, h = line.cy * 3;
+    RecordingLabel label;
+    m_hLabel = m_host.AddLabel(&label, "<B>aa aa aa aa</B>", 10, 10, w, h, 0, TRUE, &lf);
+    m_host.Paint();
+    ASSERT_EQ(2u, label.lines.size());
+    EXPECT_EQ("aa aa aa ", label.lines[0].text);
+    EXPECT_EQ("aa", label.lines[1].text);
+    EXPECT_TRUE(PrintClient(m_hLabel) == Expected(w, h, [&](HDC hDC) {
+        DrawReferenceText(hDC, lfBold, 0, 0, "aa aa aa ", m_crText, m_crBack);
+        DrawReferenceText(hDC, lfBold, 0, line.cy, "aa", m_crText, m_crBack);
+    }));
 }
 
 TEST_F(MarkupRender, LongWordAfterEarlierTextStartsANewLine)
@@ -352,7 +406,7 @@ TEST_F(MarkupRender, SubAndSuperscriptShiftByHalfTheAscent)
         // Sub and sup together cancel.
         RecordingLabel both;
         Compose(both, "<SUB><SUP>z", w, h);
-        EXPECT_EQ(0, both.runs.at(0).nLineTop);
+        EXPECT_EQ(0, both.lines.at(0).y);
     }
 }
 
@@ -415,7 +469,7 @@ TEST_F(MarkupRender, ImageIsComposedOnceAndEveryPaintCopiesIt)
     // What the display shows is that same image.
     POINT origin = m_host.Origin();
     EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
-    EXPECT_EQ(1u, label.runs.size());
+    EXPECT_EQ(1u, label.lines.size());
 
     // Marking it for a new composition shows the new text and colour.
     label.MarkForRender();
@@ -423,6 +477,53 @@ TEST_F(MarkupRender, ImageIsComposedOnceAndEveryPaintCopiesIt)
     Image second = PrintClient(m_hLabel);
     EXPECT_FALSE(second == first);
     EXPECT_GT(second.Count(RED), 10);
+}
+
+// A static control paints its new text itself while it takes the text:
+// the label must not let raw markup appear over its image, not even until
+// the next paint.
+TEST_F(MarkupRender, SettingTheTextNeverShowsTheRawMarkup)
+{
+    RecordingLabel label;
+    Image first = Compose(label, "first text", 200, 40);
+    POINT origin = m_host.Origin();
+    ASSERT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
+
+    const char* pszRaw = "<FONT COLOR=\"red\">raw</FONT> <B>markup</B> &amp; tags";
+    EXPECT_TRUE(SetWindowTextA(m_hLabel, pszRaw));
+    // Straight away, before any paint message is handled.
+    EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
+    FwPump();
+    EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
+    // The text is stored all the same, for the next composition.
+    char szText[128] = {};
+    GetWindowTextA(m_hLabel, szText, sizeof(szText));
+    EXPECT_STREQ(pszRaw, szText);
+    EXPECT_EQ(static_cast<int>(strlen(pszRaw)), GetWindowTextLengthA(m_hLabel));
+    label.MarkForRender();
+    m_host.Paint();
+    EXPECT_GT(PrintClient(m_hLabel).Count(RED), 10);
+}
+
+// A text that ends in the first byte of a double-byte character is stored
+// as that text, not as one that runs on into what lay behind it.
+TEST_F(MarkupRender, ATextEndingInALeadByteIsStoredWithItsEnd)
+{
+    RecordingLabel label;
+    Compose(label, "x", 200, 40);
+    for (const char* pszText : { "\x81", "ab\xC0", "<B>x</B>\xFE", "\xD6\xD0\xCE" }) {
+        SCOPED_TRACE(pszText);
+        SetWindowTextA(m_hLabel, std::string(300, 'Q').c_str());
+        SetWindowTextA(m_hLabel, pszText);
+        // What the text is as characters, converted back.
+        WCHAR szWide[64] = {};
+        MultiByteToWideChar(CP_ACP, 0, pszText, static_cast<int>(strlen(pszText)), szWide, 63);
+        char szExpected[128] = {};
+        WideCharToMultiByte(CP_ACP, 0, szWide, -1, szExpected, sizeof(szExpected), nullptr, nullptr);
+        char szText[512] = {};
+        GetWindowTextA(m_hLabel, szText, sizeof(szText));
+        EXPECT_STREQ(szExpected, szText);
+    }
 }
 
 TEST_F(MarkupRender, PrintClientBeforeAnyPaintComposesFromItsDC)
@@ -452,7 +553,7 @@ TEST_F(MarkupRender, HiddenLabelComposesNoTextAndShowsNoneLater)
     m_host.Paint();
     Image image = PrintClient(m_hLabel);
     EXPECT_EQ(100 * 30, image.Count(RGB(10, 20, 30)));
-    EXPECT_TRUE(label.runs.empty());
+    EXPECT_TRUE(label.lines.empty());
 }
 
 TEST_F(MarkupRender, EraseBackgroundLeavesTheAreaUntouched)

@@ -3,6 +3,9 @@
 // rectangle, and must give back every GDI object it made.
 #include "tests/markup/markup_test_util.h"
 
+#include "controls/markup_label/entity_table.h"
+#include "controls/markup_label/markup_parser.h"
+
 #include <string.h>
 
 namespace {
@@ -65,6 +68,21 @@ std::string RandomMarkup(Random& rnd)
     return str;
 }
 
+// How many runs the parser cuts the text into, starting from the markup
+// state given (a label keeps its state from one composition to the next).
+int RunCount(const std::string& strText, MarkupState state)
+{
+    CString str(strText.c_str());
+    ReplaceEntities(str);
+    MarkupStyle style;
+    int nRuns = 0;
+    const char* p = str;
+    MarkupStep step;
+    while ((step = TakeMarkupStep(p, state, style)).kind != MARKUP_END)
+        nRuns += step.kind == MARKUP_RUN;
+    return nRuns;
+}
+
 } // namespace
 
 TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
@@ -80,7 +98,7 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
 
     auto compose = [&](const std::string& strText) {
         SetWindowTextA(hLabel, strText.c_str());
-        label.runs.clear();
+        label.lines.clear();
         label.MarkForRender();
         label.RenderMarkup(hDC);
     };
@@ -92,14 +110,20 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
     int nLinks = 0;
     for (int i = 0; i < 10000; ++i) {
         std::string strText = RandomMarkup(rnd);
+        const MarkupState stateBefore = label.State();
         compose(strText);
-        // One target per rectangle, and no more rectangles than runs drawn.
+        // The runs of the text as the label holds it: converting a window
+        // text to characters and back can change bytes that form none.
+        std::vector<char> held(static_cast<size_t>(GetWindowTextLengthA(hLabel)) + 1);
+        GetWindowTextA(hLabel, held.data(), static_cast<int>(held.size()));
+        const int nRuns = RunCount(held.data(), stateBefore);
+        // One target per rectangle, and no more rectangles than runs.
         ASSERT_EQ(label.TargetCount(), label.GetLinkCount()) << "case " << i;
         int nRects = 0;
         for (int j = 0; j < label.GetLinkCount(); ++j)
             nRects += label.GetLinkRect(j) != nullptr;
         ASSERT_EQ(nRects, label.GetLinkCount()) << "case " << i;
-        ASSERT_LE(label.GetLinkCount(), static_cast<int>(label.runs.size())) << "case " << i;
+        ASSERT_LE(label.GetLinkCount(), nRuns) << "case " << i;
         ASSERT_FALSE(label.NeedsRender());
         nLinks += label.GetLinkCount();
         if (::testing::Test::HasFatalFailure())
@@ -126,8 +150,8 @@ TEST(MarkupRobustness, UnfinishedTagsEndTheComposition)
         host.AddLabel(&label, pszText, 10, 10, 200, 40);
         host.Paint();
         int nDrawn = 0;
-        for (const RecordedRun& run : label.runs)
-            nDrawn += run.text.find("ab") != std::string::npos;
+        for (const DrawnLine& line : label.lines)
+            nDrawn += line.text.find("ab") != std::string::npos;
         EXPECT_EQ(1, nDrawn);
         EXPECT_LE(label.GetLinkCount(), 1);
     }

@@ -163,24 +163,87 @@ std::string MakeTempFolder(const char* pszName)
     return szFolder;
 }
 
-const RecordedRun* RecordingLabel::FindRun(const char* psz) const
+namespace {
+
+std::vector<RecordingLabel*> g_recordingLabels;
+
+using TextOutProc = BOOL(WINAPI*)(HDC, int, int, LPCSTR, int);
+TextOutProc g_pfnTextOut = nullptr;
+
+BOOL WINAPI RecordTextOut(HDC hDC, int x, int y, LPCSTR psz, int nLen)
 {
-    for (const RecordedRun& run : runs)
-        if (run.text == psz)
-            return &run;
-    return nullptr;
+    for (RecordingLabel* pLabel : g_recordingLabels) {
+        if (!hDC || pLabel->MemDC() != hDC)
+            continue;
+        DrawnLine line = {};
+        line.text.assign(psz, static_cast<size_t>(nLen > 0 ? nLen : 0));
+        line.x = x;
+        line.y = y;
+        GetObjectA(GetCurrentObject(hDC, OBJ_FONT), sizeof(line.lf), &line.lf);
+        line.crText = GetTextColor(hDC);
+        line.crBack = GetBkColor(hDC);
+        line.nBkMode = GetBkMode(hDC);
+        pLabel->lines.push_back(line);
+    }
+    return g_pfnTextOut(hDC, x, y, psz, nLen);
 }
 
-void RecordingLabel::OnDrawRun(HDC hMemDC, const char* pRun, int nRunLen)
+// Points this executable's import of gdi32's TextOutA, through which the
+// label draws, at RecordTextOut.
+void RouteTextOutThroughRecorder()
 {
-    RecordedRun run = {};
-    run.text.assign(pRun, nRunLen);
-    GetObjectA(GetCurrentObject(hMemDC, OBJ_FONT), sizeof(run.lf), &run.lf);
-    run.crText = GetTextColor(hMemDC);
-    run.crBack = GetBkColor(hMemDC);
-    run.nBkMode = GetBkMode(hMemDC);
-    run.nLineTop = m_nLineTop;
-    runs.push_back(run);
+    if (g_pfnTextOut)
+        return;
+    BYTE* pBase = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        pBase + reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (const IMAGE_IMPORT_DESCRIPTOR* pImport = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+             pBase + imports.VirtualAddress);
+         pImport->Name; ++pImport) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(pBase + pImport->Name), "gdi32.dll") != 0)
+            continue;
+        const IMAGE_THUNK_DATA* pName = reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + pImport->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* pAddress = reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pImport->FirstThunk);
+        for (; pName->u1.AddressOfData; ++pName, ++pAddress) {
+            if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
+                continue;
+            const IMAGE_IMPORT_BY_NAME* pByName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
+                pBase + pName->u1.AddressOfData);
+            if (strcmp(reinterpret_cast<const char*>(pByName->Name), "TextOutA") != 0)
+                continue;
+            DWORD dwProtect = 0;
+            VirtualProtect(&pAddress->u1.Function, sizeof(pAddress->u1.Function), PAGE_READWRITE, &dwProtect);
+            g_pfnTextOut = reinterpret_cast<TextOutProc>(pAddress->u1.Function);
+            pAddress->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordTextOut);
+            VirtualProtect(&pAddress->u1.Function, sizeof(pAddress->u1.Function), dwProtect, &dwProtect);
+        }
+    }
+}
+
+} // namespace
+
+RecordingLabel::RecordingLabel()
+{
+    RouteTextOutThroughRecorder();
+    EXPECT_NE(nullptr, g_pfnTextOut) << "the import of TextOutA was not found";
+    g_recordingLabels.push_back(this);
+}
+
+RecordingLabel::~RecordingLabel()
+{
+    g_recordingLabels.erase(std::remove(g_recordingLabels.begin(), g_recordingLabels.end(), this),
+                            g_recordingLabels.end());
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+}
+
+const DrawnLine* RecordingLabel::FindLine(const char* psz) const
+{
+    for (const DrawnLine& line : lines)
+        if (line.text == psz)
+            return &line;
+    return nullptr;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Shared pieces of the markup label tests:
 //   Image           pixels read back from a DC (COLORREF per pixel)
-//   RecordingLabel  a MarkupLabel that records the font and colours of each run
+//   RecordingLabel  a MarkupLabel whose lines are recorded as they are drawn
 //   LabelHost       a visible top-level window holding labels on the display
 //   reference rendering, paths of the built programs (message pumping:
 //   FwPump and FwPumpUntil of tests/support/fw_test_support.h)
@@ -68,28 +68,30 @@ using e2e::NativePath;
 // A fresh empty folder for one test, as a native path ending without a backslash.
 std::string MakeTempFolder(const char* pszName);
 
-// One run as the label drew it.
-struct RecordedRun
+// One line of text as a label drew it into its image (a TextOutA on the
+// label's memory DC): the text, where, and the font and colours in force.
+struct DrawnLine
 {
     std::string text;
+    int x;
+    int y;
     LOGFONTA lf;
     COLORREF crText;
     COLORREF crBack;
     int nBkMode;
-    int nLineTop;
 };
 
+// A MarkupLabel whose drawing is watched from outside: every TextOutA of the
+// program is routed through a recorder (its import is pointed there), which
+// keeps the calls that draw into this label's image.
 class RecordingLabel : public MarkupLabel
 {
 public:
-    std::vector<RecordedRun> runs;
+    std::vector<DrawnLine> lines;
 
+    RecordingLabel();
     // The test's label takes its window with it.
-    ~RecordingLabel() override
-    {
-        if (m_hWnd)
-            ::DestroyWindow(m_hWnd);
-    }
+    ~RecordingLabel() override;
 
     int LineTop() const { return m_nLineTop; }
     HCURSOR SavedCursor() const { return m_hSavedCursor; }
@@ -102,13 +104,10 @@ public:
     int ToolCount() const { return m_toolTip.GetToolCount(); }
     int TargetCount() const { return m_linkTargets.GetSize(); }
     const RECT* LinkRect(int i) const { return GetLinkRect(i); }
-    // Runs whose text equals psz.
-    const RecordedRun* FindRun(const char* psz) const;
+    // The first line drawn with exactly this text.
+    const DrawnLine* FindLine(const char* psz) const;
     // The click handler, as the reflected STN_CLICKED reaches it.
     void Click() { OnClicked(); }
-
-protected:
-    void OnDrawRun(HDC hMemDC, const char* pRun, int nRunLen) override;
 };
 
 // A visible popup window at a fixed place on the display with child static

@@ -34,7 +34,7 @@ struct Walk
     std::vector<LONG> heights;
     std::vector<COLORREF> colors;
     std::vector<std::string> faces;
-    int nFontResetsWithSize = 0;
+    std::vector<MarkupTag> tags;    // of the tag steps
     bool bEnded = false;          // a MARKUP_END step came
     MarkupState state;
     MarkupStyle style;
@@ -52,8 +52,8 @@ struct Walk
         while (*p) {
             const char* before = p;
             MarkupStep step = TakeMarkupStep(p, state, style);
-            if (step.bFontResetWithSize)
-                ++nFontResetsWithSize;
+            if (step.kind == MARKUP_TAG)
+                tags.push_back(step.tag);
             if (step.kind == MARKUP_END) {
                 EXPECT_EQ(end, p);
                 bEnded = true;
@@ -140,6 +140,7 @@ TEST(MarkupSteps, CountingTagsConsumeTheirLiteralAndNeverGoBelowZero)
         const char* p = text.c_str();
         MarkupStep step = TakeMarkupStep(p, state, style);
         EXPECT_EQ(MARKUP_TAG, step.kind) << c.tag;
+        EXPECT_EQ(MatchMarkupTag(c.tag), step.tag) << c.tag;
         EXPECT_STREQ("rest", p) << c.tag;
         EXPECT_EQ(1 + c.delta, state.*c.count) << c.tag;
 
@@ -264,11 +265,14 @@ TEST(MarkupSteps, FontEndAndCodeEndRestoreTheBase)
     EXPECT_EQ((std::vector<LONG>{ -15, -12, -12 }), sized.heights);
     EXPECT_EQ((std::vector<std::string>{ "Arial", "Tahoma", "Tahoma" }), sized.faces);
     EXPECT_EQ(BASE_BACK, sized.style.crBack);
-    EXPECT_EQ(1, sized.nFontResetsWithSize);  // the second "</FONT>" finds the flag clear
-    EXPECT_FALSE(sized.style.bFontSize);
+    EXPECT_EQ((std::vector<MarkupTag>{ MARKUP_TAG_FONT, MARKUP_TAG_BIG, MARKUP_TAG_FONT_END, MARKUP_TAG_FONT_END }),
+              sized.tags);
+    // The flag stays for the composition, which moves the line at the
+    // closing tag and clears it.
+    EXPECT_TRUE(sized.style.bFontSize);
 
     Walk plain("<FONT COLOR=\"red\">a</FONT>b");
-    EXPECT_EQ(0, plain.nFontResetsWithSize);
+    EXPECT_FALSE(plain.style.bFontSize);
 
     Walk code("<BIG><CODE>x</CODE>y<FONT SIZE=\"1\"><CODE>z</CODE>w");
     EXPECT_EQ((std::vector<std::string>{ "Courier New", "Tahoma", "Courier New", "Tahoma" }), code.faces);
