@@ -122,6 +122,15 @@ BenchRow RatioRow(const std::string& strName, const std::string& strSize, double
     return row;
 }
 
+BenchRow CompareRow(const std::string& strName, const std::string& strSize, double dMeasuredUs,
+                    double dBaselineUs)
+{
+    BenchRow row = RatioRow(strName, strSize, dMeasuredUs, dBaselineUs, 0);
+    row.strTarget = "-";
+    row.verdict = VERDICT_NONE;
+    return row;
+}
+
 BenchRow InfoRow(const std::string& strName, const std::string& strSize, double dMeasuredUs)
 {
     BenchRow row;

@@ -71,6 +71,9 @@ struct BenchRow
 // A row whose figure is measured / baseline, met when at most dLimit.
 BenchRow RatioRow(const std::string& strName, const std::string& strSize, double dMeasuredUs,
                   double dBaselineUs, double dLimit);
+// A row whose figure is measured / baseline, shown for information: no target.
+BenchRow CompareRow(const std::string& strName, const std::string& strSize, double dMeasuredUs,
+                    double dBaselineUs);
 // A row with a time and no target of its own (for example the base of a growth row).
 BenchRow InfoRow(const std::string& strName, const std::string& strSize, double dMeasuredUs);
 std::string FormatUs(double dUs);

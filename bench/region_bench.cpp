@@ -1,5 +1,7 @@
 // Region from a bitmap: SkinBitmap::CreateRegion against the platform calls it
-// makes, and its pixel scan against one fetch of the same pixels.
+// makes, and, for information, its pixel scan against one fetch of the same
+// pixels (the scan is a small part of CreateRegion: the fetch and
+// ExtCreateRegion take nearly all of it).
 #include "bench/fixtures.h"
 #include "bench/harness.h"
 #include "gfx/region_builder.h"
@@ -71,7 +73,9 @@ void MeasureCase(const RegionCase& c, const BenchOptions& options, std::vector<B
                               SizeText(c.pixels, c.nBitCount, prepared.GetCount()),
                               region.dMeasuredUs, region.dBaselineUs, 1.25));
 
-    // The scan alone: the rectangle list from the fetched rows, against one fetch.
+    // The scan alone: the rectangle list from the fetched rows, against one
+    // fetch; no target of its own, the CreateRegion row above is the one a
+    // user feels.
     RegionData scanned;
     auto scan = [&] {
         BuildRegionData(reinterpret_cast<const BITMAPINFO*>(&fetched), bits.data(), cbBits, BENCH_KEY, &scanned);
@@ -82,9 +86,9 @@ void MeasureCase(const RegionCase& c, const BenchOptions& options, std::vector<B
         GetDIBits(hIC, hBitmap, 0, bm.bmHeight, fetchBits.data(), reinterpret_cast<BITMAPINFO*>(&f), DIB_RGB_COLORS);
     };
     const PairTiming scanTiming = TimePair(scan, fetch, PlanFor(options, 15, bBig ? 100000 : 20000));
-    pScanRows->push_back(RatioRow(std::string("pixel scan alone, ") + c.pszName,
-                                  SizeText(c.pixels, c.nBitCount, scanned.GetCount()),
-                                  scanTiming.dMeasuredUs, scanTiming.dBaselineUs, 1.0));
+    pScanRows->push_back(CompareRow(std::string("pixel scan alone, ") + c.pszName,
+                                    SizeText(c.pixels, c.nBitCount, scanned.GetCount()),
+                                    scanTiming.dMeasuredUs, scanTiming.dBaselineUs));
     DeleteDC(hIC);
 }
 

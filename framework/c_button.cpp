@@ -15,7 +15,3 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
-
-UINT CButton::GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
-void CButton::SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, bHighlight); }
-UINT CButton::GetButtonStyle() const { return GetStyle() & 0xFFFF; }

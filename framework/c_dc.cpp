@@ -81,16 +81,6 @@ BOOL CDC::Attach(HDC hDC)
     return TRUE;
 }
 
-HDC CDC::Detach()
-{
-    HDC h = m_hDC;
-    if (m_bOwned)
-        --g_nLiveDCs;
-    m_hDC = nullptr;
-    m_bOwned = false;
-    return h;
-}
-
 BOOL CDC::CreateCompatibleDC(CDC* pDC)
 {
     return Attach(::CreateCompatibleDC(SafeHdc(pDC)));
@@ -114,54 +104,11 @@ long CDC::GetLiveCount() { return g_nLiveDCs; }
 int CDC::SaveDC() { return ::SaveDC(m_hDC); }
 BOOL CDC::RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
 
-CGdiObject* CDC::SelectObject(CGdiObject* pObject)
-{
-    if (!m_hDC || !pObject || !pObject->GetSafeHandle())
-        return nullptr;
-    // Selecting a region makes it the clip region and gives its type, not
-    // an object: there is nothing to hand back.
-    if (::GetObjectType(pObject->GetSafeHandle()) == OBJ_REGION) {
-        ::SelectClipRgn(m_hDC, static_cast<HRGN>(pObject->GetSafeHandle()));
-        return nullptr;
-    }
-    HGDIOBJ hPrevious = ::SelectObject(m_hDC, pObject->GetSafeHandle());
-    return hPrevious == HGDI_ERROR ? nullptr : CGdiObject::FromHandle(hPrevious);
-}
-
 CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 {
     if (!m_hDC || !pBitmap || !pBitmap->GetSafeHandle())
         return nullptr;
     return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, *pBitmap)));
-}
-
-CFont* CDC::SelectObject(CFont* pFont)
-{
-    if (!m_hDC || !pFont || !pFont->GetSafeHandle())
-        return nullptr;
-    return CFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, *pFont)));
-}
-
-CPen* CDC::SelectObject(CPen* pPen)
-{
-    if (!m_hDC || !pPen || !pPen->GetSafeHandle())
-        return nullptr;
-    return CPen::FromHandle(static_cast<HPEN>(::SelectObject(m_hDC, *pPen)));
-}
-
-CBrush* CDC::SelectObject(CBrush* pBrush)
-{
-    if (!m_hDC || !pBrush || !pBrush->GetSafeHandle())
-        return nullptr;
-    return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, *pBrush)));
-}
-
-CGdiObject* CDC::SelectStockObject(int nIndex)
-{
-    HGDIOBJ hStock = ::GetStockObject(nIndex);
-    if (!m_hDC || !hStock)
-        return nullptr;
-    return CGdiObject::FromHandle(::SelectObject(m_hDC, hStock));
 }
 
 int CDC::SelectClipRgn(CRgn* pRgn)
@@ -182,7 +129,6 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 }
 
 int CDC::SetStretchBltMode(int nStretchMode) { return ::SetStretchBltMode(m_hDC, nStretchMode); }
-int CDC::GetStretchBltMode() const { return ::GetStretchBltMode(m_hDC); }
 
 void CDC::Draw3dRect(LPCRECT lpRect, COLORREF crTopLeft, COLORREF crBottomRight)
 {
@@ -219,13 +165,6 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF cr)
     FillSolidRect(&rc, cr);
 }
 
-BOOL CDC::FillRect(LPCRECT lpRect, CBrush* pBrush)
-{
-    if (!lpRect || !pBrush)
-        return FALSE;
-    return ::FillRect(m_hDC, lpRect, *pBrush) != 0;
-}
-
 int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
 {
     if (!lpszString || !lpRect)
@@ -236,13 +175,6 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
 int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
 {
     return DrawText(static_cast<LPCSTR>(str), str.GetLength(), lpRect, nFormat);
-}
-
-BOOL CDC::TextOut(int x, int y, LPCSTR lpszString, int nCount)
-{
-    if (!lpszString)
-        return FALSE;
-    return ::TextOutA(m_hDC, x, y, lpszString, nCount);
 }
 
 CSize CDC::GetTextExtent(LPCSTR lpszString, int nCount) const
@@ -258,29 +190,10 @@ CSize CDC::GetTextExtent(const CString& str) const
     return GetTextExtent(static_cast<LPCSTR>(str), str.GetLength());
 }
 
-BOOL CDC::GetTextMetrics(LPTEXTMETRICA lpMetrics) const
-{
-    return lpMetrics ? ::GetTextMetricsA(m_hDC, lpMetrics) : FALSE;
-}
-
 COLORREF CDC::SetTextColor(COLORREF crColor) { return ::SetTextColor(m_hDC, crColor); }
-COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hDC); }
 int CDC::SetBkMode(int nBkMode) { return ::SetBkMode(m_hDC, nBkMode); }
-int CDC::GetBkMode() const { return ::GetBkMode(m_hDC); }
-COLORREF CDC::SetBkColor(COLORREF crColor) { return ::SetBkColor(m_hDC, crColor); }
-COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hDC); }
 
-CPoint CDC::MoveTo(int x, int y)
-{
-    POINT pt = {0, 0};
-    ::MoveToEx(m_hDC, x, y, &pt);
-    return CPoint(pt);
-}
-
-BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
-COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
-int CDC::GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hDC, nIndex); }
 
 // ---- CPaintDC, CClientDC ------------------------------------------------
 

@@ -34,7 +34,6 @@ public:
     // Takes ownership of hDC (deleted with DeleteDC). Null is refused; a DC
     // already owned is deleted first.
     BOOL Attach(HDC hDC);
-    HDC Detach();
     // A memory DC compatible with pDC, or with the screen when pDC is null.
     BOOL CreateCompatibleDC(CDC* pDC);
     BOOL DeleteDC();
@@ -45,13 +44,8 @@ public:
     int SaveDC();
     BOOL RestoreDC(int nSavedDC);
 
-    // Each returns the object selected before, borrowed, or null.
-    CGdiObject* SelectObject(CGdiObject* pObject);
+    // The bitmap selected before, borrowed, or null.
     CBitmap* SelectObject(CBitmap* pBitmap);
-    CFont* SelectObject(CFont* pFont);
-    CPen* SelectObject(CPen* pPen);
-    CBrush* SelectObject(CBrush* pBrush);
-    CGdiObject* SelectStockObject(int nIndex);
     // Region selection gives the region type (NULLREGION, SIMPLEREGION, ...).
     // Null removes the clip region.
     int SelectClipRgn(CRgn* pRgn);
@@ -60,7 +54,6 @@ public:
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                     int nSrcWidth, int nSrcHeight, DWORD dwRop);
     int SetStretchBltMode(int nStretchMode);
-    int GetStretchBltMode() const;
 
     // A rectangle outline one pixel wide: top and left edges in crTopLeft,
     // bottom and right edges in crBottomRight, inside the rectangle.
@@ -69,30 +62,16 @@ public:
     // Fills with one colour; the DC's background colour is left as it was.
     void FillSolidRect(LPCRECT lpRect, COLORREF cr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF cr);
-    BOOL FillRect(LPCRECT lpRect, CBrush* pBrush);
 
     int DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
     int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
-    BOOL TextOut(int x, int y, LPCSTR lpszString, int nCount);
     CSize GetTextExtent(LPCSTR lpszString, int nCount) const;
     CSize GetTextExtent(const CString& str) const;
-    BOOL GetTextMetrics(LPTEXTMETRICA lpMetrics) const;
 
     COLORREF SetTextColor(COLORREF crColor);
-    COLORREF GetTextColor() const;
     int SetBkMode(int nBkMode);
-    int GetBkMode() const;
-    COLORREF SetBkColor(COLORREF crColor);
-    COLORREF GetBkColor() const;
 
-    CPoint MoveTo(int x, int y);
-    CPoint MoveTo(POINT pt) { return MoveTo(pt.x, pt.y); }
-    BOOL LineTo(int x, int y);
-    BOOL LineTo(POINT pt) { return LineTo(pt.x, pt.y); }
     BOOL DrawIcon(int x, int y, HICON hIcon);
-    BOOL DrawIcon(POINT pt, HICON hIcon) { return DrawIcon(pt.x, pt.y, hIcon); }
-    COLORREF GetPixel(int x, int y) const;
-    int GetDeviceCaps(int nIndex) const;
 
     // DCs currently owned by CDC objects (not counting CPaintDC/CClientDC,
     // which release rather than delete), for tests.

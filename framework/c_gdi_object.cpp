@@ -131,12 +131,7 @@ template <class T> T* CGdiObject::TempWrapper(HGDIOBJ hObject)
 
 void CGdiObject::DeleteTempMap() { TempMap().clear(); }
 
-CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject) { return TempWrapper<CGdiObject>(hObject); }
 CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) { return TempWrapper<CBitmap>(hBitmap); }
-CFont* CFont::FromHandle(HFONT hFont) { return TempWrapper<CFont>(hFont); }
-CPen* CPen::FromHandle(HPEN hPen) { return TempWrapper<CPen>(hPen); }
-CBrush* CBrush::FromHandle(HBRUSH hBrush) { return TempWrapper<CBrush>(hBrush); }
-CRgn* CRgn::FromHandle(HRGN hRgn) { return TempWrapper<CRgn>(hRgn); }
 
 // ---- CBitmap ------------------------------------------------------------
 
@@ -158,66 +153,9 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
     return AttachCreated(::CreateCompatibleBitmap(pDC->GetSafeHdc(), nWidth, nHeight));
 }
 
-BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits)
-{
-    return AttachCreated(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits));
-}
-
-// ---- CFont, CPen, CBrush ------------------------------------------------
-
-BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
-{
-    if (!lpLogFont)
-        return FALSE;
-    return AttachCreated(::CreateFontIndirectA(lpLogFont));
-}
-
-BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
-{
-    return AttachCreated(::CreatePen(nPenStyle, nWidth, crColor));
-}
-
-BOOL CBrush::CreateSolidBrush(COLORREF crColor)
-{
-    return AttachCreated(::CreateSolidBrush(crColor));
-}
-
 // ---- CRgn ---------------------------------------------------------------
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
 {
     return AttachCreated(::CreateRectRgn(x1, y1, x2, y2));
-}
-
-BOOL CRgn::CreateRectRgnIndirect(LPCRECT lpRect)
-{
-    if (!lpRect)
-        return FALSE;
-    return AttachCreated(::CreateRectRgnIndirect(lpRect));
-}
-
-int CRgn::CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
-{
-    if (!m_hObject || !pRgn1)
-        return ERROR;
-    return ::CombineRgn(*this, *pRgn1, pRgn2 ? static_cast<HRGN>(*pRgn2) : nullptr, nCombineMode);
-}
-
-BOOL CRgn::EqualRgn(const CRgn* pRgn) const
-{
-    if (!m_hObject || !pRgn || !pRgn->m_hObject)
-        return FALSE;
-    return ::EqualRgn(*this, *pRgn);
-}
-
-BOOL CRgn::PtInRegion(int x, int y) const
-{
-    return m_hObject ? ::PtInRegion(*this, x, y) : FALSE;
-}
-
-int CRgn::GetRgnBox(LPRECT lpRect) const
-{
-    if (!m_hObject || !lpRect)
-        return ERROR;
-    return ::GetRgnBox(*this, lpRect);
 }

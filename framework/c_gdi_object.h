@@ -1,7 +1,7 @@
 // GDI object owners:
 //   CGdiObject  move-only owner of one GDI handle (deleted with the owner)
 //   CBitmap     bitmaps: LoadBitmap, CreateCompatibleBitmap, GetBitmap
-//   CFont, CPen, CBrush, CRgn
+//   CRgn        rectangular regions: CreateRectRgn
 //
 // An owner made by constructing one of these classes deletes its handle in
 // DeleteObject or in its destructor. Attach hands a handle to an owner and
@@ -39,9 +39,6 @@ public:
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     operator HGDIOBJ() const { return m_hObject; }
     int GetObject(int nCount, LPVOID lpObject) const;
-    BOOL IsTemporary() const { return m_bTemporary; }
-
-    static CGdiObject* FromHandle(HGDIOBJ hObject);
 
     // Handles currently owned by wrappers (creations and attaches minus
     // deletions and detaches), for tests: Wine's GetGuiResources says 0.
@@ -76,52 +73,8 @@ public:
     BOOL LoadBitmap(UINT nIDResource);
     BOOL LoadBitmap(LPCSTR lpszResourceName);
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
-    BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
 
     int GetBitmap(BITMAP* pBitMap) const { return GetObject(sizeof(BITMAP), pBitMap); }
-    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
-};
-
-class CFont : public CGdiObject
-{
-public:
-    CFont() = default;
-    CFont(CFont&&) = default;
-    CFont& operator=(CFont&&) = default;
-
-    static CFont* FromHandle(HFONT hFont);
-
-    BOOL CreateFontIndirect(const LOGFONTA* lpLogFont);
-    int GetLogFont(LOGFONTA* pLogFont) const { return GetObject(sizeof(LOGFONTA), pLogFont); }
-    operator HFONT() const { return static_cast<HFONT>(m_hObject); }
-};
-
-class CPen : public CGdiObject
-{
-public:
-    CPen() = default;
-    CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
-    CPen(CPen&&) = default;
-    CPen& operator=(CPen&&) = default;
-
-    static CPen* FromHandle(HPEN hPen);
-
-    BOOL CreatePen(int nPenStyle, int nWidth, COLORREF crColor);
-    operator HPEN() const { return static_cast<HPEN>(m_hObject); }
-};
-
-class CBrush : public CGdiObject
-{
-public:
-    CBrush() = default;
-    explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
-    CBrush(CBrush&&) = default;
-    CBrush& operator=(CBrush&&) = default;
-
-    static CBrush* FromHandle(HBRUSH hBrush);
-
-    BOOL CreateSolidBrush(COLORREF crColor);
-    operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
 };
 
 class CRgn : public CGdiObject
@@ -131,15 +84,7 @@ public:
     CRgn(CRgn&&) = default;
     CRgn& operator=(CRgn&&) = default;
 
-    static CRgn* FromHandle(HRGN hRgn);
-
     BOOL CreateRectRgn(int x1, int y1, int x2, int y2);
-    BOOL CreateRectRgnIndirect(LPCRECT lpRect);
-    // Region operations on this region's handle (RGN_AND, RGN_OR, ...).
-    int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode);
-    BOOL EqualRgn(const CRgn* pRgn) const;
-    BOOL PtInRegion(int x, int y) const;
-    int GetRgnBox(LPRECT lpRect) const;
     operator HRGN() const { return static_cast<HRGN>(m_hObject); }
 };
 

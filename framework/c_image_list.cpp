@@ -1,7 +1,6 @@
 // CImageList (see c_image_list.h).
 #include "framework/c_image_list.h"
 #include "framework/c_dc.h"
-#include "framework/c_gdi_object.h"
 
 CImageList::~CImageList() { DeleteImageList(); }
 
@@ -20,35 +19,6 @@ CImageList& CImageList::operator=(CImageList&& other) noexcept
     return *this;
 }
 
-BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
-{
-    if (m_hImageList)
-        return FALSE;
-    m_hImageList = ::ImageList_Create(cx, cy, nFlags, nInitial, nGrow);
-    return m_hImageList != nullptr;
-}
-
-int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
-{
-    if (!m_hImageList || !pbmImage)
-        return -1;
-    return ::ImageList_Add(m_hImageList, *pbmImage, pbmMask ? static_cast<HBITMAP>(*pbmMask) : nullptr);
-}
-
-int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
-{
-    if (!m_hImageList || !pbmImage)
-        return -1;
-    return ::ImageList_AddMasked(m_hImageList, *pbmImage, crMask);
-}
-
-int CImageList::Add(HICON hIcon)
-{
-    if (!m_hImageList || !hIcon)
-        return -1;
-    return ::ImageList_AddIcon(m_hImageList, hIcon);
-}
-
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
     if (!m_hImageList || !pDC)
@@ -63,11 +33,6 @@ BOOL CImageList::GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const
     return ::ImageList_GetImageInfo(m_hImageList, nImage, pImageInfo);
 }
 
-int CImageList::GetImageCount() const
-{
-    return m_hImageList ? ::ImageList_GetImageCount(m_hImageList) : 0;
-}
-
 BOOL CImageList::Attach(HIMAGELIST hImageList)
 {
     if (!hImageList)
@@ -77,13 +42,6 @@ BOOL CImageList::Attach(HIMAGELIST hImageList)
         m_hImageList = hImageList;
     }
     return TRUE;
-}
-
-HIMAGELIST CImageList::Detach()
-{
-    HIMAGELIST h = m_hImageList;
-    m_hImageList = nullptr;
-    return h;
 }
 
 BOOL CImageList::DeleteImageList()

@@ -121,7 +121,6 @@ public:
     // previous one is kept for Default). FALSE if this object already has a
     // window, hWnd is not a window or already has an object.
     BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     // Puts the previous procedure back and leaves the window alone. Refused
     // (null, the object stays bound) when another procedure has been
     // installed over ours, since that one still calls ours.
@@ -133,51 +132,30 @@ public:
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
                   int x, int y, int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu,
                   LPVOID lpParam = nullptr);
-    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID);
     virtual BOOL DestroyWindow();
 
     DWORD GetStyle() const;
-    DWORD GetExStyle() const;
     // Removes then adds style bits; with nFlags, also SetWindowPos(nFlags)
     // so that frame changes take effect. TRUE when the style changed.
     BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
-    BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
 
     void GetClientRect(LPRECT lpRect) const;
-    void GetWindowRect(LPRECT lpRect) const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
-    void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     // Centres a child in its parent's client area, a top-level window over
     // its owner (or pAlternateOwner) when that is visible and not minimised,
     // otherwise on the work area of its monitor; kept inside the work area.
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
-    void ClientToScreen(LPPOINT lpPoint) const;
     void ClientToScreen(LPRECT lpRect) const;
-    void ScreenToClient(LPPOINT lpPoint) const;
-    void ScreenToClient(LPRECT lpRect) const;
 
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
-    void Invalidate(BOOL bErase = TRUE);
     void UpdateWindow();
     BOOL ShowWindow(int nCmdShow);
-    BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL IsWindowEnabled() const;
-    BOOL EnableWindow(BOOL bEnable = TRUE);
-    CWnd* SetFocus();
 
-    int GetWindowText(LPSTR lpszString, int nMaxCount) const;
     void GetWindowText(CString& rString) const;
-    int GetWindowTextLength() const;
-    void SetWindowText(LPCSTR lpszString);
 
-    CWnd* GetParent() const;
-    CWnd* GetDlgItem(int nID) const;
-    int GetDlgCtrlID() const;
-    CFont* GetFont() const;
-    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
@@ -200,8 +178,6 @@ public:
 
     // The original procedure of the window with the message being handled.
     LRESULT Default();
-    // The message being handled (the last one, between messages).
-    const MSG* GetCurrentMessage() const { return &m_msgCur; }
 
     HWND m_hWnd = nullptr;
 

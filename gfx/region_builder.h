@@ -41,9 +41,6 @@ public:
         rc.bottom = bottom;
         return m_pData->rdh.nCount < m_nCapacity ? TRUE : Grow();
     }
-    // The runs of one row: rectangle i is (pEdges[2i], top, pEdges[2i + 1],
-    // top + 1). Stored and grown exactly as nRuns calls of Append would.
-    BOOL AppendRuns(const LONG* pEdges, DWORD nRuns, LONG top);
 
     DWORD GetCount() const;
     DWORD GetCapacity() const { return m_nCapacity; }
@@ -88,14 +85,8 @@ private:
 // (1 or 4 bits, compressed rows), a negative width, cbBits smaller than the
 // rows, or memory that is not there. An image of no pixels gives TRUE and an
 // empty list.
-//
-// scan: how many pixels are compared at once. REGION_SCAN_FASTEST uses the
-// widest vector instructions the processor has (AVX2, else SSE2/SSSE3),
-// REGION_SCAN_SSE no more than SSE2/SSSE3, REGION_SCAN_PLAIN none: one pixel
-// at a time. All give the same list.
-enum RegionScan { REGION_SCAN_FASTEST, REGION_SCAN_SSE, REGION_SCAN_PLAIN };
 BOOL BuildRegionData(const BITMAPINFO* pbi, const void* pBits, size_t cbBits,
-                     COLORREF crKey, RegionData* pData, RegionScan scan = REGION_SCAN_FASTEST);
+                     COLORREF crKey, RegionData* pData);
 
 // Bytes per row of a DIB of this width and bit count, padded to 4 bytes; 0 for
 // a negative width or a row too long to allocate.

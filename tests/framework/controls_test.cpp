@@ -59,13 +59,8 @@ TEST(ToolTipCtrl, AnOwnerDestroyedFirstLeavesTheObjectWithoutAWindow)
     EXPECT_EQ(0, tip.GetToolCount());
 }
 
-TEST(ImageList, ImagesAreAddedMeasuredAndDrawn)
+TEST(ImageList, AnAttachedListIsMeasuredDrawnAndDestroyed)
 {
-    CImageList list;
-    EXPECT_EQ(-1, list.Add(static_cast<HICON>(nullptr)));
-    ASSERT_TRUE(list.Create(6, 4, ILC_COLOR24, 1, 1));
-    EXPECT_FALSE(list.Create(6, 4, ILC_COLOR24, 1, 1));
-
     CClientDC screen(nullptr);
     CDC mem;
     mem.CreateCompatibleDC(&screen);
@@ -75,9 +70,15 @@ TEST(ImageList, ImagesAreAddedMeasuredAndDrawn)
         CScopedSelect select(mem, image);
         mem.FillSolidRect(0, 0, 6, 4, RGB(200, 10, 20));
     }
-    EXPECT_EQ(0, list.Add(&image, static_cast<CBitmap*>(nullptr)));
-    EXPECT_EQ(1, list.GetImageCount());
+    HIMAGELIST h = ::ImageList_Create(6, 4, ILC_COLOR24, 1, 1);
+    ASSERT_NE(nullptr, h);
+    ASSERT_EQ(0, ::ImageList_Add(h, static_cast<HBITMAP>(image.GetSafeHandle()), nullptr));
 
+    CImageList list;
+    EXPECT_FALSE(list.Draw(&mem, 0, CPoint(0, 0), ILD_NORMAL));  // no list yet
+    EXPECT_FALSE(list.Attach(nullptr));
+    ASSERT_TRUE(list.Attach(h));
+    EXPECT_TRUE(list.Attach(h));  // the same list again stays
     IMAGEINFO info = {};
     ASSERT_TRUE(list.GetImageInfo(0, &info));
     EXPECT_EQ(6, info.rcImage.right - info.rcImage.left);
@@ -88,17 +89,13 @@ TEST(ImageList, ImagesAreAddedMeasuredAndDrawn)
     CScopedSelect select(mem, target);
     mem.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
     EXPECT_TRUE(list.Draw(&mem, 0, CPoint(10, 10), ILD_TRANSPARENT));
-    EXPECT_EQ(RGB(200, 10, 20), mem.GetPixel(10, 10));
-    EXPECT_EQ(RGB(200, 10, 20), mem.GetPixel(15, 13));
-    EXPECT_EQ(RGB(255, 255, 255), mem.GetPixel(16, 13));
+    EXPECT_EQ(RGB(200, 10, 20), ::GetPixel(mem, 10, 10));
+    EXPECT_EQ(RGB(200, 10, 20), ::GetPixel(mem, 15, 13));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(mem, 16, 13));
 
-    // Ownership moves out and back in.
-    HIMAGELIST h = list.Detach();
-    EXPECT_EQ(nullptr, list.GetSafeHandle());
-    EXPECT_EQ(1, ::ImageList_GetImageCount(h));
-    EXPECT_TRUE(list.Attach(h));
     EXPECT_TRUE(list.DeleteImageList());
     EXPECT_FALSE(list.DeleteImageList());
+    EXPECT_FALSE(list.GetImageInfo(0, &info));
     AfxDeleteTempMaps();
 }
 

@@ -33,15 +33,15 @@ TEST(GdiOwners, AMovedOwnerDeletesItsHandleOnceAndOnlyOnce)
     HBITMAP hFirst;
     {
         CBitmap a;
-        ASSERT_TRUE(a.CreateBitmap(4, 4, 1, 32, nullptr));
-        hFirst = a;
+        ASSERT_TRUE(a.Attach(::CreateBitmap(4, 4, 1, 32, nullptr)));
+        hFirst = static_cast<HBITMAP>(a.GetSafeHandle());
         CBitmap b(std::move(a));
         EXPECT_EQ(nullptr, a.GetSafeHandle());
         EXPECT_EQ(hFirst, b.GetSafeHandle());
 
         // Move assignment deletes what the target held.
         CBitmap c;
-        ASSERT_TRUE(c.CreateBitmap(4, 4, 1, 32, nullptr));
+        ASSERT_TRUE(c.Attach(::CreateBitmap(4, 4, 1, 32, nullptr)));
         HGDIOBJ hThird = c;
         c = std::move(b);
         EXPECT_FALSE(IsLive(hThird));
@@ -53,35 +53,36 @@ TEST(GdiOwners, AMovedOwnerDeletesItsHandleOnceAndOnlyOnce)
     // The moved-from owner's end must not delete a later bitmap that GDI
     // gave the same handle value.
     CBitmap* pFrom = new CBitmap;
-    ASSERT_TRUE(pFrom->CreateBitmap(4, 4, 1, 32, nullptr));
+    ASSERT_TRUE(pFrom->Attach(::CreateBitmap(4, 4, 1, 32, nullptr)));
     CBitmap to(std::move(*pFrom));
     to.DeleteObject();
     CBitmap fresh;
-    ASSERT_TRUE(fresh.CreateBitmap(4, 4, 1, 32, nullptr));
+    ASSERT_TRUE(fresh.Attach(::CreateBitmap(4, 4, 1, 32, nullptr)));
     delete pFrom;
     EXPECT_TRUE(IsLive(fresh.GetSafeHandle()));
 }
 
 TEST(GdiOwners, LiveCountBalancesAndMatchesTheRealObjects)
 {
-    // Warm up: the first DC and font use leave cached objects behind.
-    { MemorySurface warm(8, 8); CFont f; LOGFONTA lf = {}; lf.lfHeight = 12; f.CreateFontIndirect(&lf); }
+    // Warm up: the first DC use leaves cached objects behind.
+    { MemorySurface warm(8, 8); }
+    CClientDC screen(nullptr);
     const long nCount = CGdiObject::GetLiveCount();
     const int nReal = FwCountGdiObjects();
     for (int i = 0; i < 50; ++i) {
-        CPen pen(PS_SOLID, 2, RGB(1, 2, 3));
-        CBrush brush(RGB(4, 5, 6));
+        CGdiObject pen;
+        pen.Attach(::CreatePen(PS_SOLID, 2, RGB(1, 2, 3)));
+        CGdiObject brush;
+        brush.Attach(::CreateSolidBrush(RGB(4, 5, 6)));
         CRgn rgn;
         rgn.CreateRectRgn(0, 0, 10, 10);
-        LOGFONTA lf = {};
-        lf.lfHeight = 10 + i;
-        CFont font;
-        font.CreateFontIndirect(&lf);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(&screen, 2 + i, 2);
         EXPECT_EQ(nCount + 4, CGdiObject::GetLiveCount());
         // Borrowed wrappers count nothing and delete nothing.
-        CGdiObject* pBorrowed = CGdiObject::FromHandle(pen.GetSafeHandle());
+        CBitmap* pBorrowed = CBitmap::FromHandle(static_cast<HBITMAP>(bitmap.GetSafeHandle()));
         EXPECT_FALSE(pBorrowed->DeleteObject());
-        EXPECT_TRUE(IsLive(pen.GetSafeHandle()));
+        EXPECT_TRUE(IsLive(bitmap.GetSafeHandle()));
         // Detach hands the handle out of the count; Attach takes it back.
         HGDIOBJ h = brush.Detach();
         EXPECT_EQ(nCount + 3, CGdiObject::GetLiveCount());
@@ -99,13 +100,15 @@ TEST(GdiOwners, LiveCountBalancesAndMatchesTheRealObjects)
 
 TEST(GdiOwners, ACreationABorrowedWrapperRefusesLeaksNothing)
 {
-    CPen owner(PS_SOLID, 1, RGB(1, 2, 3));
+    CClientDC screen(nullptr);
+    CBitmap owner;
+    ASSERT_TRUE(owner.CreateCompatibleBitmap(&screen, 4, 4));
     const int nReal = FwCountGdiObjects();
     // A borrowed wrapper never takes ownership, so what it would create is
     // deleted again at once instead of being left without an owner.
-    CPen* pBorrowed = CPen::FromHandle(static_cast<HPEN>(owner.GetSafeHandle()));
+    CBitmap* pBorrowed = CBitmap::FromHandle(static_cast<HBITMAP>(owner.GetSafeHandle()));
     for (int i = 0; i < 20; ++i) {
-        EXPECT_FALSE(pBorrowed->CreatePen(PS_SOLID, 1 + i, RGB(4, 5, 6)));
+        EXPECT_FALSE(pBorrowed->CreateCompatibleBitmap(&screen, 1 + i, 1));
         EXPECT_EQ(owner.GetSafeHandle(), pBorrowed->GetSafeHandle());
     }
     AfxDeleteTempMaps();
@@ -117,20 +120,21 @@ TEST(DeviceContexts, TheSelectGuardRestoresIntoTheDcItSelectedInto)
     MemorySurface a(10, 10), b(10, 10);
     HGDIOBJ hPenA = ::GetCurrentObject(a.dc, OBJ_PEN);
     HGDIOBJ hPenB = ::GetCurrentObject(b.dc, OBJ_PEN);
-    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    CGdiObject red;
+    ASSERT_TRUE(red.Attach(::CreatePen(PS_SOLID, 1, RGB(255, 0, 0))));
     {
         CDC* pTarget = &a.dc;
         CScopedSelect guard(*pTarget, red);
         EXPECT_EQ(hPenA, guard.GetPrevious());
         pTarget = &b.dc;  // the code moves on to another DC meanwhile
-        a.dc.MoveTo(0, 5);
-        a.dc.LineTo(10, 5);
+        ::MoveToEx(a.dc, 0, 5, nullptr);
+        ::LineTo(a.dc, 10, 5);
         EXPECT_EQ(red.GetSafeHandle(), ::GetCurrentObject(a.dc, OBJ_PEN));
     }
     EXPECT_EQ(hPenA, ::GetCurrentObject(a.dc, OBJ_PEN));
     EXPECT_EQ(hPenB, ::GetCurrentObject(b.dc, OBJ_PEN));
-    EXPECT_EQ(RGB(255, 0, 0), a.dc.GetPixel(3, 5));
-    EXPECT_EQ(RGB(255, 255, 255), b.dc.GetPixel(3, 5));
+    EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(a.dc, 3, 5));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(b.dc, 3, 5));
     // The pen is free again: it can be deleted.
     EXPECT_TRUE(red.DeleteObject());
 }
@@ -159,8 +163,9 @@ TEST(DeviceContexts, OwnedDcsAreDeletedOnceAndCounted)
 TEST(DeviceContexts, DrawingCallsLandOnThePixelsTheyName)
 {
     MemorySurface s(20, 20);
-    s.dc.SetBkColor(RGB(1, 2, 3));
-    s.dc.Draw3dRect(CRect(2, 2, 12, 10), RGB(0, 0, 255), RGB(0, 255, 0));
+    ::SetBkColor(s.dc, RGB(1, 2, 3));
+    const CRect rc(2, 2, 12, 10);
+    s.dc.Draw3dRect(&rc, RGB(0, 0, 255), RGB(0, 255, 0));
     struct { int x, y; COLORREF cr; } points[] = {
         {2, 2, RGB(0, 0, 255)},      // top-left corner
         {10, 2, RGB(0, 0, 255)},     // top edge, last pixel before the right edge
@@ -174,19 +179,19 @@ TEST(DeviceContexts, DrawingCallsLandOnThePixelsTheyName)
     };
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        EXPECT_EQ(p.cr, s.dc.GetPixel(p.x, p.y));
+        EXPECT_EQ(p.cr, ::GetPixel(s.dc, p.x, p.y));
     }
-    EXPECT_EQ(RGB(1, 2, 3), s.dc.GetBkColor());  // filling left the background colour alone
+    EXPECT_EQ(RGB(1, 2, 3), ::GetBkColor(s.dc));  // filling left the background colour alone
 
     // A stretch doubles each source pixel with the mode the caller set.
     MemorySurface src(2, 1);
     src.dc.FillSolidRect(0, 0, 1, 1, RGB(255, 0, 0));
     src.dc.FillSolidRect(1, 0, 1, 1, RGB(0, 0, 255));
     s.dc.SetStretchBltMode(COLORONCOLOR);
-    EXPECT_EQ(COLORONCOLOR, s.dc.GetStretchBltMode());
+    EXPECT_EQ(COLORONCOLOR, ::GetStretchBltMode(s.dc));
     s.dc.StretchBlt(0, 15, 4, 2, &src.dc, 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(RGB(255, 0, 0), s.dc.GetPixel(1, 16));
-    EXPECT_EQ(RGB(0, 0, 255), s.dc.GetPixel(2, 15));
+    EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(s.dc, 1, 16));
+    EXPECT_EQ(RGB(0, 0, 255), ::GetPixel(s.dc, 2, 15));
     AfxDeleteTempMaps();
 }
 
@@ -216,14 +221,14 @@ TEST(DeviceContexts, PaintAndClientDcsReleaseWhatTheyGot)
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "paint", WS_POPUP | WS_VISIBLE, 400, 300, 60, 40, nullptr, nullptr));
     FwPump(50);
     for (int i = 0; i < 5; ++i) {  // warm-up
-        wnd.Invalidate(FALSE);
+        wnd.InvalidateRect(nullptr, FALSE);
         wnd.UpdateWindow();
         CClientDC dc(&wnd);
     }
     const int nReal = FwCountGdiObjects();
     const int nPaints = wnd.m_nPaints;
     for (int i = 0; i < 100; ++i) {
-        wnd.Invalidate(FALSE);
+        wnd.InvalidateRect(nullptr, FALSE);
         wnd.UpdateWindow();
         // EndPaint validated the window: no paint is pending.
         EXPECT_FALSE(::GetUpdateRect(wnd.GetSafeHwnd(), nullptr, FALSE));

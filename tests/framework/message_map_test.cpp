@@ -128,7 +128,7 @@ class CrackerWnd : public CWnd
 {
 public:
     UINT m_nFlags = 0;
-    CPoint m_pt;
+    POINT m_pt = {};
     UINT m_nType = 99;
     int m_cx = 0, m_cy = 0;
     HWND m_hCursorWnd = nullptr;

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(ReflectionTest, OwnerDrawPaintReachesTheButtonsDrawItem)
 {
-    m_button1.Invalidate();
+    m_button1.InvalidateRect(nullptr);
     m_button1.UpdateWindow();
     FwPump(50);
     EXPECT_GE(m_button1.m_nDraws, 1);

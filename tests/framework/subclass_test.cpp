@@ -181,11 +181,11 @@ TEST(WindowCalls, TextStyleAndPlacement)
 
     // GBK text round trip through CString.
     const char* text = "关于 Kestrin移动存储安全程序(&A)...";
-    wnd.SetWindowText(text);
+    ::SetWindowTextA(wnd, text);
     CString str;
     wnd.GetWindowText(str);
     EXPECT_STREQ(text, str);
-    wnd.SetWindowText("");
+    ::SetWindowTextA(wnd, "");
     wnd.GetWindowText(str);
     EXPECT_TRUE(str.IsEmpty());
 
@@ -197,20 +197,22 @@ TEST(WindowCalls, TextStyleAndPlacement)
     wnd.CenterWindow();
     RECT rcWork, rc;
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
-    wnd.GetWindowRect(&rc);
+    ::GetWindowRect(wnd, &rc);
     EXPECT_EQ((rcWork.left + rcWork.right) / 2 - 150, rc.left);
     EXPECT_EQ((rcWork.top + rcWork.bottom) / 2 - 100, rc.top);
 
     // The window menu is the window's own: items are found by id.
     CMenu* pMenu = wnd.GetSystemMenu(FALSE);
     ASSERT_NE(nullptr, pMenu);
-    int nItems = pMenu->GetMenuItemCount();
+    EXPECT_EQ(::GetSystemMenu(wnd, FALSE), pMenu->m_hMenu);
+    EXPECT_EQ(pMenu, wnd.GetSystemMenu(FALSE));  // one wrapper per menu until released
+    const int nItems = ::GetMenuItemCount(pMenu->m_hMenu);
     EXPECT_TRUE(pMenu->AppendMenu(MF_SEPARATOR));
     EXPECT_TRUE(pMenu->AppendMenu(MF_STRING, 0x10, "关于(&A)..."));
-    EXPECT_EQ(nItems + 2, pMenu->GetMenuItemCount());
-    EXPECT_EQ(0x10u, pMenu->GetMenuItemID(nItems + 1));
-    char item[64];
-    pMenu->GetMenuString(0x10, item, sizeof(item), MF_BYCOMMAND);
+    EXPECT_EQ(nItems + 2, ::GetMenuItemCount(pMenu->m_hMenu));
+    EXPECT_EQ(0x10u, ::GetMenuItemID(pMenu->m_hMenu, nItems + 1));
+    char item[64] = {};
+    ::GetMenuStringA(pMenu->m_hMenu, 0x10, item, sizeof(item), MF_BYCOMMAND);
     EXPECT_STREQ("关于(&A)...", item);
     AfxDeleteTempMaps();
 }

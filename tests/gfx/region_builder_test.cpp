@@ -39,9 +39,9 @@ struct MemDib {
     void SetEntry(int i, DWORD bgrx) { memcpy(info.data() + sizeof(BITMAPINFOHEADER) + 4 * i, &bgrx, 4); }
     BYTE* Row(int y) { return bits.data() + stride * (topDown ? y : height - 1 - y); }
     void Set(int x, int y, DWORD raw) { memcpy(Row(y) + x * bpp / 8, &raw, bpp / 8); }
-    BOOL Build(RegionData* pData, COLORREF crKey = kKey, RegionScan scan = REGION_SCAN_FASTEST)
+    BOOL Build(RegionData* pData, COLORREF crKey = kKey)
     {
-        return BuildRegionData(Info(), bits.data(), bits.size(), crKey, pData, scan);
+        return BuildRegionData(Info(), bits.data(), bits.size(), crKey, pData);
     }
 };
 
@@ -98,13 +98,6 @@ MemDib Paint(const Format& f, const std::vector<std::string>& rows, bool topDown
     return dib;
 }
 
-const RegionScan kScans[] = {REGION_SCAN_FASTEST, REGION_SCAN_SSE, REGION_SCAN_PLAIN};
-
-const char* ScanName(RegionScan scan)
-{
-    return scan == REGION_SCAN_FASTEST ? "fastest scan" : scan == REGION_SCAN_SSE ? "SSE scan" : "plain scan";
-}
-
 struct PatternCase {
     const char* name;
     std::vector<std::string> rows;
@@ -130,15 +123,14 @@ TEST(RegionBuilder, RunsOfEveryFormatBecomeOneRowRectanglesInOrder)
          {"#.##", "#.##", "...#"},
          {{0, 0, 1, 1}, {2, 0, 4, 1}, {0, 1, 1, 2}, {2, 1, 4, 2}, {3, 2, 4, 3}}},
         {"single opaque pixel in a corner", {"...", "...", "..#"}, {{2, 2, 3, 3}}},
-        {"runs across 16-pixel blocks and into the last partial block",
+        {"runs parted by one or two key pixels, key last in the row",
          {".##############..##############.#######.",
           "########################################"},
          {{1, 0, 15, 1}, {17, 0, 31, 1}, {32, 0, 39, 1}, {0, 1, 40, 2}}},
         {"key only in the last pixels of a row",
          {"################.", "#################"},
          {{0, 0, 16, 1}, {0, 1, 17, 2}}},
-        // 70 pixels: two blocks of 32 and a last one that overlaps them.
-        {"runs across 32-pixel blocks, key crossing a block edge, run closed in the last block",
+        {"long runs, key runs of three, a row ending in key",
          {".##############################...##############################.#####",
           "#####################################################################.",
           "################################......................................"},
@@ -146,14 +138,11 @@ TEST(RegionBuilder, RunsOfEveryFormatBecomeOneRowRectanglesInOrder)
     };
     for (const Format& f : Formats()) {
         for (const PatternCase& c : cases) {
-            for (int variant = 0; variant < 6; ++variant) {
-                const bool topDown = variant & 1;
-                const RegionScan scan = kScans[variant / 2];
-                SCOPED_TRACE(std::string(f.name) + ": " + c.name + (topDown ? ", top-down" : "") + ", " +
-                             ScanName(scan));
+            for (bool topDown : {false, true}) {
+                SCOPED_TRACE(std::string(f.name) + ": " + c.name + (topDown ? ", top-down" : ""));
                 MemDib dib = Paint(f, c.rows, topDown);
                 RegionData data;
-                ASSERT_TRUE(dib.Build(&data, kKey, scan));
+                ASSERT_TRUE(dib.Build(&data));
                 EXPECT_EQ(ShowRects(c.expected), ShowRects(RectsOf(data)));
                 EXPECT_EQ(32u + 16u * c.expected.size(), data.GetSize());
                 EXPECT_EQ(32u, data.GetData()->rdh.dwSize);
@@ -163,11 +152,10 @@ TEST(RegionBuilder, RunsOfEveryFormatBecomeOneRowRectanglesInOrder)
     }
 }
 
-TEST(RegionBuilder, EveryScanAgreesWithRunsFoundPixelByPixel)
+TEST(RegionBuilder, AgreesWithRunsFoundPixelByPixelOnRandomImages)
 {
-    // Widths around and between multiples of 16, where whole blocks, the
-    // overlapping last block and rows too narrow for a block meet; each
-    // list checked against runs found pixel by pixel here.
+    // Random widths, heights, key densities and run lengths in every format;
+    // each list checked against runs found pixel by pixel here.
     std::mt19937 rng(1222);
     const std::vector<Format> formats = Formats();
     for (int n = 0; n < 2000; ++n) {
@@ -198,21 +186,17 @@ TEST(RegionBuilder, EveryScanAgreesWithRunsFoundPixelByPixel)
         }
         SCOPED_TRACE(std::string(f.name) + " #" + std::to_string(n) + ", " + std::to_string(w) + " x " +
                      std::to_string(h));
-        for (RegionScan scan : kScans) {
-            SCOPED_TRACE(ScanName(scan));
-            RegionData data;
-            ASSERT_TRUE(dib.Build(&data, kKey, scan));
-            ASSERT_EQ(ShowRects(expected), ShowRects(RectsOf(data)));
-        }
+        RegionData data;
+        ASSERT_TRUE(dib.Build(&data));
+        ASSERT_EQ(ShowRects(expected), ShowRects(RectsOf(data)));
     }
 }
 
 TEST(RegionBuilder, RowOfHundredsOfRunsKeepsOrderAndGrowth)
 {
-    // 600 pixels, key at every even x: 300 one-pixel runs in one row, more
-    // edges than a row's scan gathers before handing runs over, with a run
-    // open at the hand-over in every block form; then the same row shifted
-    // by one pixel, whose last run reaches the edge.
+    // 600 pixels, key at every even x: 300 one-pixel runs in one row, which
+    // grow the list seven times; then the same row shifted by one pixel,
+    // whose last run reaches the edge.
     for (const Format& f : Formats()) {
         for (int shift = 0; shift < 2; ++shift) {
             MemDib dib = MakeDib(f, 600, 1);
@@ -223,13 +207,11 @@ TEST(RegionBuilder, RowOfHundredsOfRunsKeepsOrderAndGrowth)
                 if (!key)
                     expected.push_back({x, 0, x + 1, 1});
             }
-            for (RegionScan scan : kScans) {
-                SCOPED_TRACE(std::string(f.name) + ", shift " + std::to_string(shift) + ", " + ScanName(scan));
-                RegionData data;
-                ASSERT_TRUE(dib.Build(&data, kKey, scan));
-                EXPECT_EQ(ShowRects(expected), ShowRects(RectsOf(data)));
-                EXPECT_EQ(321u, data.GetCapacity());  // 1, then 40 more each time it filled
-            }
+            SCOPED_TRACE(std::string(f.name) + ", shift " + std::to_string(shift));
+            RegionData data;
+            ASSERT_TRUE(dib.Build(&data));
+            EXPECT_EQ(ShowRects(expected), ShowRects(RectsOf(data)));
+            EXPECT_EQ(321u, data.GetCapacity());  // 1, then 40 more each time it filled
         }
     }
 }
@@ -303,7 +285,7 @@ TEST(RegionBuilder, PaletteEntriesDecideForEightBits)
 
 TEST(RegionBuilder, PalettesWithNoneOrManyKeyEntries)
 {
-    // 20 pixels, wide enough for a block: indexes 0..19 in turn.
+    // 20 pixels: indexes 0..19 in turn.
     struct Case {
         const char* name;
         std::vector<int> keyIndexes;
@@ -316,19 +298,17 @@ TEST(RegionBuilder, PalettesWithNoneOrManyKeyEntries)
          {{1, 0, 3, 1}, {5, 0, 10, 1}, {11, 0, 18, 1}}},
     };
     for (const Case& c : cases) {
-        for (RegionScan scan : kScans) {
-            SCOPED_TRACE(std::string(c.name) + ", " + ScanName(scan));
-            MemDib dib(8, 20, 1);
-            for (int i = 0; i < 256; ++i)
-                dib.SetEntry(i, 0x00FF00FE);
-            for (int i : c.keyIndexes)
-                dib.SetEntry(i, 0x00FF00FF);
-            for (int x = 0; x < 20; ++x)
-                dib.Set(x, 0, static_cast<DWORD>(x));
-            RegionData data;
-            ASSERT_TRUE(dib.Build(&data, kKey, scan));
-            EXPECT_EQ(ShowRects(c.expected), ShowRects(RectsOf(data)));
-        }
+        SCOPED_TRACE(c.name);
+        MemDib dib(8, 20, 1);
+        for (int i = 0; i < 256; ++i)
+            dib.SetEntry(i, 0x00FF00FE);
+        for (int i : c.keyIndexes)
+            dib.SetEntry(i, 0x00FF00FF);
+        for (int x = 0; x < 20; ++x)
+            dib.Set(x, 0, static_cast<DWORD>(x));
+        RegionData data;
+        ASSERT_TRUE(dib.Build(&data));
+        EXPECT_EQ(ShowRects(c.expected), ShowRects(RectsOf(data)));
     }
 }
 
@@ -417,6 +397,69 @@ TEST(RegionBuilder, RefusesWhatItCannotScanAndLeavesNoList)
     EXPECT_FALSE(BuildRegionData(dib.Info(), nullptr, dib.bits.size(), kKey, &data));
     EXPECT_FALSE(BuildRegionData(nullptr, dib.bits.data(), dib.bits.size(), kKey, &data));
     EXPECT_FALSE(dib.Build(nullptr));
+}
+
+namespace {
+
+// A page that may not be read. A read of it is noted and then let through (the
+// page becomes readable), so that the test reports it instead of crashing.
+struct GuardPage {
+    static BYTE* pPage;
+    static size_t nSize;
+    static bool bRead;
+
+    static LONG CALLBACK OnFault(EXCEPTION_POINTERS* pInfo)
+    {
+        const EXCEPTION_RECORD* pRecord = pInfo->ExceptionRecord;
+        if (pRecord->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || pRecord->NumberParameters < 2)
+            return EXCEPTION_CONTINUE_SEARCH;
+        const BYTE* pAt = reinterpret_cast<const BYTE*>(pRecord->ExceptionInformation[1]);
+        if (pAt < pPage || pAt >= pPage + nSize)
+            return EXCEPTION_CONTINUE_SEARCH;
+        bRead = true;
+        DWORD nOld;
+        VirtualProtect(pPage, nSize, PAGE_READONLY, &nOld);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+};
+BYTE* GuardPage::pPage = nullptr;
+size_t GuardPage::nSize = 0;
+bool GuardPage::bRead = false;
+
+}  // namespace
+
+TEST(RegionBuilder, ReadsNothingPastTheRows)
+{
+    // Rows of 36 pixels need no padding at any depth, so the last pixel of
+    // the last row in memory ends the buffer, right before a page that may
+    // not be read.
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    const size_t nPage = si.dwPageSize;
+    BYTE* pPages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * nPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pPages);
+    GuardPage::pPage = pPages + nPage;
+    GuardPage::nSize = nPage;
+    void* pHandler = AddVectoredExceptionHandler(1, GuardPage::OnFault);
+    ASSERT_NE(nullptr, pHandler);
+    for (const Format& f : Formats()) {
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (topDown ? ", top-down" : ""));
+            MemDib dib = Paint(f, {std::string(35, '#') + ".", std::string(36, '#')}, topDown);
+            ASSERT_EQ(36u * f.bpp / 8, dib.stride);
+            BYTE* pBits = GuardPage::pPage - dib.bits.size();
+            memcpy(pBits, dib.bits.data(), dib.bits.size());
+            DWORD nOld;
+            ASSERT_TRUE(VirtualProtect(GuardPage::pPage, nPage, PAGE_NOACCESS, &nOld));
+            GuardPage::bRead = false;
+            RegionData data;
+            ASSERT_TRUE(BuildRegionData(dib.Info(), pBits, dib.bits.size(), kKey, &data));
+            EXPECT_FALSE(GuardPage::bRead) << "read past the rows";
+            EXPECT_EQ(ShowRects({{0, 0, 35, 1}, {0, 1, 36, 2}}), ShowRects(RectsOf(data)));
+        }
+    }
+    RemoveVectoredExceptionHandler(pHandler);
+    VirtualFree(pPages, 0, MEM_RELEASE);
 }
 
 TEST(RegionBuilder, ImageWithoutPixelsGivesAnEmptyList)
