@@ -299,7 +299,7 @@ TEST_F(DialogTest, TheLoopEndsWhenTheWindowIsGone)
 RECT WindowRectOf(const CWnd& wnd)
 {
     RECT rc = {};
-    wnd.GetWindowRect(&rc);
+    ::GetWindowRect(wnd.GetSafeHwnd(), &rc);
     return rc;
 }
 
