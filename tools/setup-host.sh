@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Brings a Debian 12 machine to the state the build and the tests need:
 # the mingw-w64 i686 cross toolchain, 32-bit Wine, a virtual X display,
-# the pointer driver, screen capture, the CJK font and the zh_CN locale.
+# the pointer driver, screen capture, the CJK font, the zh_CN locale and the
+# coverage report (gcovr).
 # Idempotent: does nothing when everything is present.
 set -euo pipefail
 
 packages=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xdotool x11-apps x11-utils imagemagick fonts-wqy-zenhei locales googletest
-          python3-pil)
+          python3-pil gcovr)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 
