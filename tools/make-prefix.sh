@@ -2,13 +2,16 @@
 # Makes the private Wine prefix of a build folder: a template prefix is made once
 # (wineboot takes half a minute), every run gets a pristine copy of it.
 # Usage: tools/make-prefix.sh BUILD_DIR   (with DISPLAY set)
+#        VELMORA_PREFIX_TEMPLATE names another template folder, shared by build folders.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 source "$root/tools/wine-env.sh" "$build"
-template="$build/wineprefix-template"
+template=${VELMORA_PREFIX_TEMPLATE:-$build/wineprefix-template}
+# Names the settings below: a template made with other settings is made again.
+settings="unmanaged hover-50 crash-report-no-dialog"
 
-if [ ! -f "$template/.velmora-ready" ]; then
+if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     rm -rf "$template"
     WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
     WINEPREFIX="$template" wineserver -w
@@ -17,8 +20,11 @@ if [ ! -f "$template/.velmora-ready" ]; then
     WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     # Mouse-leave arrives about one hover time after the pointer leaves.
     WINEPREFIX="$template" wine reg add 'HKCU\Control Panel\Mouse' /v MouseHoverTime /t REG_SZ /d 50 /f >/dev/null 2>&1
+    # A crashing process prints Wine's crash report (with source lines where the
+    # build has them) and ends, instead of waiting behind a dialog nobody sees.
+    WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     WINEPREFIX="$template" wineserver -w
-    touch "$template/.velmora-ready"
+    echo "$settings" >"$template/.velmora-ready"
 fi
 
 if [ -d "$WINEPREFIX" ]; then

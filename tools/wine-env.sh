@@ -1,5 +1,6 @@
 # Source this to run the project's Windows programs by hand under the test
 # command's Wine prefix:  source tools/wine-env.sh [BUILD_DIR]
+# (build/, build-hardened/ or build-coverage/: each folder has its own prefix).
 # Expects the display that tools/test.sh started, or sets DISPLAY yourself.
 _velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _velmora_build=${1:-${BUILD_DIR:-$_velmora_root/build}}

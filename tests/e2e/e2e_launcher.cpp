@@ -1,6 +1,8 @@
 // The world of the end-to-end tests (see e2e_launcher.h).
 #include "tests/e2e/e2e_launcher.h"
 
+#include <gtest/gtest.h>
+
 namespace e2e {
 
 const char kTitle[] = "Kestrin 移动存储安全程序";
@@ -74,10 +76,8 @@ Launcher::~Launcher()
 {
     if (!m_pi.hProcess)
         return;
-    if (Running()) {
-        ::TerminateProcess(m_pi.hProcess, 1);
-        ::WaitForSingleObject(m_pi.hProcess, 5000);
-    }
+    // Whatever the test left open, the quit request ends the program.
+    EXPECT_TRUE(EndProcess(m_pi)) << "the launcher did not end on its quit request";
     ::CloseHandle(m_pi.hThread);
     ::CloseHandle(m_pi.hProcess);
 }

@@ -13,7 +13,7 @@ namespace {
 const char kTitle[] = "Kestrin 移动存储安全程序";
 
 // One copy of the launcher on a stick, started with a command line of our
-// choosing, and ended by its process handle.
+// choosing, and ended at the end of the test.
 class RunningLauncher
 {
 public:
@@ -31,8 +31,7 @@ public:
     ~RunningLauncher()
     {
         if (m_bStarted) {
-            ::TerminateProcess(m_pi.hProcess, 0);
-            ::WaitForSingleObject(m_pi.hProcess, 5000);
+            EXPECT_TRUE(e2e::EndProcess(m_pi)) << "the launcher did not end on its quit request";
             ::CloseHandle(m_pi.hThread);
             ::CloseHandle(m_pi.hProcess);
         }

@@ -2,6 +2,7 @@
 // window read back from the display, and a click with the real pointer on
 // an APP:close link.
 #include "tests/markup/markup_test_util.h"
+#include "tests/support/e2e_user.h"
 
 #include <algorithm>
 
@@ -19,8 +20,8 @@ struct Viewer
     ~Viewer()
     {
         if (pi.hProcess) {
-            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(pi.hProcess, 1);
+            // Ended as if it had quit, so that a coverage build writes its counts.
+            e2e::EndProcess(pi);
             CloseHandle(pi.hProcess);
             CloseHandle(pi.hThread);
         }

@@ -225,8 +225,8 @@ LauncherRun::~LauncherRun()
 {
     if (!m_pi.hProcess)
         return;
-    ::TerminateProcess(m_pi.hProcess, 1);
-    ::WaitForSingleObject(m_pi.hProcess, 5000);
+    // Ended as if it had quit, so that a coverage build writes its counts.
+    e2e::EndProcess(m_pi);
     ::CloseHandle(m_pi.hThread);
     ::CloseHandle(m_pi.hProcess);
 }

@@ -320,6 +320,18 @@ bool AnswerDialog(const DialogSeen& box, int nID, DWORD timeoutMs)
     return WaitFor([&] { return !::IsWindow(box.hWnd) || !::IsWindowVisible(box.hWnd); }, timeoutMs);
 }
 
+bool EndProcess(const PROCESS_INFORMATION& pi, DWORD timeoutMs)
+{
+    if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+        return true;
+    if (::PostThreadMessageA(pi.dwThreadId, WM_QUIT, 0, 0) &&
+        ::WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0)
+        return true;
+    ::TerminateProcess(pi.hProcess, 1);
+    ::WaitForSingleObject(pi.hProcess, 5000);
+    return false;
+}
+
 std::string NativePath(const char* pszHostPath)
 {
     std::string path(pszHostPath);

@@ -4,6 +4,7 @@
 //   e2e::MoveTo, ButtonDown, ButtonUp, Click, PressKeys   pointer and keys (SendInput)
 //   e2e::FindTopWindow, WaitFor, VisibleTopWindows        windows by title and process
 //   e2e::ChildProcesses                                   what a process has started
+//   e2e::EndProcess                                       a program ended as if it had quit
 //   e2e::MessageBoxSeen, WaitForDialog                    message boxes and their texts
 //   e2e::RunUnix                                          a host program, for what Win32 cannot see
 // Pointer and keys go through SendInput, so the windows get the same
@@ -64,6 +65,11 @@ HWND WaitForTopWindow(DWORD pid, const std::string& title, DWORD timeoutMs,
 std::vector<HWND> VisibleTopWindows();
 // Ids of the running processes whose parent is pid.
 std::vector<DWORD> ChildProcesses(DWORD pid);
+// Ends a started program through its main thread's quit request, which ends
+// its modal loops too, so that it exits normally (and a coverage build writes
+// its counts); terminates it only when it has not ended within timeoutMs.
+// Whether it ended without force.
+bool EndProcess(const PROCESS_INFORMATION& pi, DWORD timeoutMs = 5000);
 std::string WindowText(HWND hWnd);
 
 // A dialog-class window as the user sees it.
