@@ -4,8 +4,6 @@
 #include "launcher/launcher_dialog.h"
 #include "launcher/program_folders.h"
 
-#include <string.h>
-
 LauncherApp theApp;
 
 namespace {
@@ -29,31 +27,10 @@ LauncherApp::LauncherApp() = default;
 const CString& ProgramDir() { return theApp.m_strProgramDir; }
 const CString& SystemDrive() { return theApp.m_strSystemDrive; }
 
-CString LauncherApp::ProgramDirFromModulePath(LPCSTR pszModulePath)
-{
-    CString strPath(pszModulePath);
-    return strPath.Left(strPath.ReverseFind('\\'));
-}
-
-CString LauncherApp::SystemDriveFromSystemDir(LPCSTR pszSystemDir)
-{
-    CString strDir(pszSystemDir);
-    return strDir.Left(strDir.Find('\\'));
-}
-
 void LauncherApp::DeriveDirectories()
 {
-    // One byte more than the calls may fill, so that a result cut at
-    // MAX_PATH is still terminated.
-    char szBuffer[MAX_PATH + 1];
-
-    memset(szBuffer, 0, sizeof(szBuffer));
-    ::GetModuleFileNameA(nullptr, szBuffer, MAX_PATH);
-    m_strProgramDir = ProgramDirFromModulePath(szBuffer);
-
-    memset(szBuffer, 0, sizeof(szBuffer));
-    ::GetSystemDirectoryA(szBuffer, MAX_PATH);
-    m_strSystemDrive = SystemDriveFromSystemDir(szBuffer);
+    m_strProgramDir = RunningProgramDir();
+    m_strSystemDrive = RunningSystemDrive();
 }
 
 BOOL LauncherApp::InitInstance()

@@ -14,13 +14,6 @@ public:
 
     BOOL InitInstance() override;
 
-    // The folder of a module path: everything before its last backslash
-    // (E: for E:\launch.exe, E:\tools for E:\tools\launch.exe).
-    static CString ProgramDirFromModulePath(LPCSTR pszModulePath);
-    // The drive of a system directory: everything before its first
-    // backslash (D: for D:\WINDOWS\system32).
-    static CString SystemDriveFromSystemDir(LPCSTR pszSystemDir);
-
     // Sets both folders from the running process: its own module's path
     // and the system directory. The command line plays no part.
     void DeriveDirectories();

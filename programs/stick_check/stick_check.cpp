@@ -7,7 +7,7 @@
 // nothing is wrong, 1 when something is, 2 when the stick cannot be checked.
 #include "framework/win32.h"
 #include "framework/c_string.h"
-#include "app/launcher_app.h"
+#include "launcher/program_folders.h"
 #include "programs/stick_check/console_out.h"
 #include "programs/stick_check/encoding_fix.h"
 #include "programs/stick_check/stick_report.h"
@@ -69,13 +69,8 @@ int main(int argc, char** argv)
     }
 
     // The launcher's own derivation of its two folders, from this program's path.
-    char szBuffer[MAX_PATH + 1] = {};
-    ::GetModuleFileNameA(nullptr, szBuffer, MAX_PATH);
-    options.strProgramDir = pszFolder ? ProgramDirFromArgument(pszFolder)
-                                      : LauncherApp::ProgramDirFromModulePath(szBuffer);
-    memset(szBuffer, 0, sizeof(szBuffer));
-    ::GetSystemDirectoryA(szBuffer, MAX_PATH);
-    options.strSystemDrive = LauncherApp::SystemDriveFromSystemDir(szBuffer);
+    options.strProgramDir = pszFolder ? ProgramDirFromArgument(pszFolder) : RunningProgramDir();
+    options.strSystemDrive = RunningSystemDrive();
 
     if (bFixEncoding) {
         std::string strMessage;

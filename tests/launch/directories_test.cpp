@@ -1,6 +1,7 @@
 // The program directory and the system drive: derived from the module's
 // own path and the system directory, never from the command line.
 #include "app/launcher_app.h"
+#include "launcher/program_folders.h"
 #include "stick.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(Directories, ProgramDirIsTheModulesFolder)
         { "\\\\server\\share\\Velmora.exe", "\\\\server\\share" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Bytes(LauncherApp::ProgramDirFromModulePath(c.module)), c.dir) << c.module;
+        EXPECT_EQ(Bytes(ProgramDirFromModulePath(c.module)), c.dir) << c.module;
 }
 
 TEST(Directories, SystemDriveIsTheSystemDirectorysDrive)
@@ -35,7 +36,7 @@ TEST(Directories, SystemDriveIsTheSystemDirectorysDrive)
         { "C:\\", "C:" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Bytes(LauncherApp::SystemDriveFromSystemDir(c.systemDir)), c.drive) << c.systemDir;
+        EXPECT_EQ(Bytes(SystemDriveFromSystemDir(c.systemDir)), c.drive) << c.systemDir;
 }
 
 TEST(Directories, DerivedFromTheRunningProcess)
