@@ -1,0 +1,93 @@
+// StickCheck on a console, as its users run it from a command prompt: the
+// report reaches the screen in UTF-16, so the Chinese texts stay readable
+// whatever code page the console was switched to.
+#include "tests/stick_check/stick_check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// This test process's own console for the length of a test; the standard
+// handles of the test itself stay where they were.
+class OwnConsole
+{
+public:
+    OwnConsole()
+    {
+        ::FreeConsole();
+        m_bOk = ::AllocConsole() != FALSE;
+        SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+        m_hOut = ::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &sa, OPEN_EXISTING, 0, nullptr);
+    }
+    ~OwnConsole()
+    {
+        if (m_hOut != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_hOut);
+        ::FreeConsole();
+    }
+    bool Ok() const { return m_bOk && m_hOut != INVALID_HANDLE_VALUE; }
+    HANDLE Out() const { return m_hOut; }
+
+    // Everything on the screen buffer, row after row, blanks at row ends dropped.
+    std::wstring Screen() const
+    {
+        CONSOLE_SCREEN_BUFFER_INFO info = {};
+        if (!::GetConsoleScreenBufferInfo(m_hOut, &info))
+            return L"";
+        std::wstring screen;
+        std::wstring row(info.dwSize.X, L' ');
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            DWORD nRead = 0;
+            ::ReadConsoleOutputCharacterW(m_hOut, &row[0], info.dwSize.X, COORD{ 0, y }, &nRead);
+            std::wstring line = row.substr(0, nRead);
+            line.erase(line.find_last_not_of(L' ') + 1);
+            screen += line + L"\n";
+        }
+        return screen;
+    }
+
+private:
+    bool m_bOk = false;
+    HANDLE m_hOut = INVALID_HANDLE_VALUE;
+};
+
+TEST(StickCheckConsole, ReportIsReadableWhateverTheConsolesCodePage)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n"));
+
+    for (UINT nCodePage : { 936u, 437u }) {
+        SCOPED_TRACE(nCodePage);
+        OwnConsole console;
+        ASSERT_TRUE(console.Ok());
+        ::SetConsoleOutputCP(nCodePage);
+
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = nullptr;
+        si.hStdOutput = console.Out();
+        si.hStdError = console.Out();
+        PROCESS_INFORMATION pi = {};
+        std::string cmd = "\"" + sc::CheckExe() + "\" \"" + stick.Dir() + "\"";
+        ASSERT_TRUE(::CreateProcessA(sc::CheckExe().c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                     nullptr, &si, &pi));
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(pi.hProcess, 60000));
+        DWORD nExit = 0xFFFFFFFF;
+        ::GetExitCodeProcess(pi.hProcess, &nExit);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        EXPECT_EQ(0u, nExit);
+
+        const std::wstring screen = console.Screen();
+        EXPECT_NE(screen.find(L"1 自动备份"), std::wstring::npos);
+        EXPECT_NE(screen.find(L"说明：备份"), std::wstring::npos);
+        EXPECT_NE(screen.find(L"没有发现问题"), std::wstring::npos);
+    }
+}
+
+}  // namespace
