@@ -157,6 +157,34 @@ TEST(MarkupViewEndToEnd, ShowsTheFileAndAnAppCloseLinkClosesIt)
     EXPECT_EQ(0u, dwExit);
 }
 
+TEST(MarkupViewEndToEnd, AnAppAboutLinkSaysWhatTheViewerIsAndKeepsItOpen)
+{
+    std::string strFolder = MakeTempFolder("view");
+    std::string strFile = strFolder + "\\about.txt";
+    ASSERT_TRUE(testfiles::WriteBytes(strFile, "<FONT COLOR=\"red\">RED</FONT><BR><A HREF=\"APP:about\">about</A>"));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Start(strFile, "MarkupView - about.txt", RGB(255, 0, 0)));
+
+    LOGFONTA lf = TestFont();
+    int h = MeasureText(lf, "RED").cy;
+    SetForegroundWindow(viewer.hWnd);
+    MovePointer(viewer.client.x + MeasureText(lf, "about").cx / 2, viewer.client.y + h + h / 2);
+    ClickPointer();
+    HWND hBox = nullptr;
+    for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 10000; FwPump(100))
+        hBox = FindWindowA("#32770", "MarkupView");
+    ASSERT_NE(nullptr, hBox);
+    char szText[512] = {};
+    GetWindowTextA(GetDlgItem(hBox, 0xFFFF), szText, sizeof(szText));
+    EXPECT_STREQ("MarkupView shows the markup of a text file in a markup label.", szText);
+    PostMessageA(hBox, WM_COMMAND, IDOK, 0);
+    for (DWORD dwStart = GetTickCount(); IsWindow(hBox) && GetTickCount() - dwStart < 10000;)
+        FwPump(50);
+    EXPECT_FALSE(IsWindow(hBox));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(viewer.pi.hProcess, 300));
+    EXPECT_TRUE(IsWindow(viewer.hWnd));
+}
+
 TEST(MarkupViewEndToEnd, ANewSizeLaysTheFileOutAsAFreshLabelWould)
 {
     // Tags left open at the end of the file: laid out again, the file must
@@ -265,7 +293,8 @@ TEST(MarkupViewEndToEnd, TheSampleFileShowsItsColours)
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
 }
 
-TEST(MarkupViewEndToEnd, AFileThatCannotBeReadIsReportedAndNothingElseOpens)
+// What the viewer cannot show it says in a box, and opens nothing else.
+TEST(MarkupViewEndToEnd, AMissingFileOrNoFileIsReportedAndNothingElseOpens)
 {
 #ifdef MARKUP_VIEW_EXE
     std::string strExe = NativePath(MARKUP_VIEW_EXE);
@@ -273,25 +302,34 @@ TEST(MarkupViewEndToEnd, AFileThatCannotBeReadIsReportedAndNothingElseOpens)
     std::string strExe;
 #endif
     ASSERT_FALSE(strExe.empty());
-    std::string strCommand = "\"" + strExe + "\" \"Z:\\no_such_folder_markup\\missing.txt\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(strExe.c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    HWND hBox = nullptr;
-    for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 15000; FwPump(100))
-        hBox = FindWindowA("#32770", "MarkupView");
-    ASSERT_NE(nullptr, hBox);
-    char szText[512] = {};
-    GetWindowTextA(GetDlgItem(hBox, 0xFFFF), szText, sizeof(szText));
-    EXPECT_STREQ("Cannot read Z:\\no_such_folder_markup\\missing.txt", szText);
-    PostMessageA(hBox, WM_COMMAND, IDOK, 0);
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 10000));
-    DWORD dwExit = 0;
-    GetExitCodeProcess(pi.hProcess, &dwExit);
-    EXPECT_EQ(1u, dwExit);
-    if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
-        TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    struct Case { const char* args; const char* box; DWORD exit; };
+    const Case cases[] = {
+        { " \"Z:\\no_such_folder_markup\\missing.txt\"", "Cannot read Z:\\no_such_folder_markup\\missing.txt", 1 },
+        { "", "Usage: MarkupView.exe FILE", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        std::string strCommand = "\"" + strExe + "\"" + c.args;
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(strExe.c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &si, &pi));
+        HWND hBox = nullptr;
+        for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 15000; FwPump(100))
+            hBox = FindWindowA("#32770", "MarkupView");
+        EXPECT_NE(nullptr, hBox);
+        char szText[512] = {};
+        GetWindowTextA(GetDlgItem(hBox, 0xFFFF), szText, sizeof(szText));
+        EXPECT_STREQ(c.box, szText);
+        PostMessageA(hBox, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 10000));
+        DWORD dwExit = 0;
+        GetExitCodeProcess(pi.hProcess, &dwExit);
+        EXPECT_EQ(c.exit, dwExit);
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
 }
