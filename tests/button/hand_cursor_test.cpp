@@ -3,57 +3,15 @@
 #include "controls/hand_cursor.h"
 #include "tests/button/button_fixture.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/help_program.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace {
-
-// Puts the test module where the Windows help program is looked for, has Wine
-// load that file rather than its own copy, and puts everything back.
-class HelpProgramWithCursor
-{
-public:
-    HelpProgramWithCursor()
-    {
-        char szWindows[MAX_PATH] = {};
-        ::GetWindowsDirectoryA(szWindows, MAX_PATH);
-        m_strTarget = std::string(szWindows) + "\\winhlp32.exe";
-        m_strBackup = m_strTarget + ".button-test";
-        m_bMoved = ::MoveFileExA(m_strTarget.c_str(), m_strBackup.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-        m_bInstalled = ::CopyFileA(e2e::NativePath(BUTTON_HAND_MODULE).c_str(), m_strTarget.c_str(), FALSE) != 0;
-        if (::RegCreateKeyExA(HKEY_CURRENT_USER, kOverrideKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &m_hKey,
-                              nullptr) == ERROR_SUCCESS)
-            ::RegSetValueExA(m_hKey, "winhlp32.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>("native"), 7);
-    }
-    ~HelpProgramWithCursor()
-    {
-        if (m_hKey) {
-            ::RegDeleteValueA(m_hKey, "winhlp32.exe");
-            ::RegCloseKey(m_hKey);
-        }
-        ::DeleteFileA(m_strTarget.c_str());
-        if (m_bMoved)
-            ::MoveFileExA(m_strBackup.c_str(), m_strTarget.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    bool Installed() const { return m_bInstalled && m_hKey != nullptr; }
-    const std::string& Path() const { return m_strTarget; }
-
-private:
-    static constexpr const char* kOverrideKey = "Software\\Wine\\DllOverrides";
-    std::string m_strTarget;
-    std::string m_strBackup;
-    bool m_bMoved = false;
-    bool m_bInstalled = false;
-    HKEY m_hKey = nullptr;
-};
-
-}  // namespace
-
 TEST(HandCursor, IsTheCallersOwnCopyMadeBeforeTheModuleIsReleased)
 {
-    HelpProgramWithCursor program;
+    HelpProgramStandIn program(BUTTON_HAND_MODULE);
     ASSERT_TRUE(program.Installed());
 
     HCURSOR hFirst = LoadHandCursor();
@@ -86,7 +44,7 @@ TEST(HandCursor, IsTheCallersOwnCopyMadeBeforeTheModuleIsReleased)
 
 TEST(HandCursor, EightButtonsShareOneCopyThatTheLastOneDestroys)
 {
-    HelpProgramWithCursor program;
+    HelpProgramStandIn program(BUTTON_HAND_MODULE);
     ASSERT_TRUE(program.Installed());
     HCURSOR hHand = LoadHandCursor();
     ASSERT_NE(nullptr, hHand);

@@ -4,6 +4,7 @@
 // process cannot be read through Win32 under Wine, so the test reads the
 // image the X server shows.
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/help_program.h"
 
 #include <gtest/gtest.h>
 
@@ -97,50 +98,6 @@ CursorImage FixtureCursor()
     return img;
 }
 
-// Puts the fixture module in place of the Windows help program and has Wine
-// load that file for the launcher instead of its built-in copy; puts
-// everything back afterwards. Wine takes WINEDLLOVERRIDES from its own host
-// environment, not from the environment a Windows parent passes, so the
-// override is the launcher's own entry in the registry.
-class HelpProgramWithCursor
-{
-public:
-    HelpProgramWithCursor()
-    {
-        char szWindows[MAX_PATH] = {};
-        ::GetWindowsDirectoryA(szWindows, MAX_PATH);
-        m_strTarget = std::string(szWindows) + "\\winhlp32.exe";
-        m_strBackup = m_strTarget + ".e2e-original";
-        m_bMoved = ::MoveFileExA(m_strTarget.c_str(), m_strBackup.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-        m_bInstalled = ::CopyFileA(NativePath(E2E_HAND_MODULE).c_str(), m_strTarget.c_str(), FALSE) != 0;
-        m_bOverride = ::RegCreateKeyExA(HKEY_CURRENT_USER, kOverrideKey, 0, nullptr, 0, KEY_SET_VALUE,
-                                        nullptr, &m_hKey, nullptr) == ERROR_SUCCESS &&
-                      ::RegSetValueExA(m_hKey, "winhlp32.exe", 0, REG_SZ,
-                                       reinterpret_cast<const BYTE*>("native"), 7) == ERROR_SUCCESS;
-    }
-    ~HelpProgramWithCursor()
-    {
-        if (m_hKey) {
-            ::RegCloseKey(m_hKey);
-            ::RegDeleteKeyA(HKEY_CURRENT_USER, kOverrideKey);
-            ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\Velmora.exe");
-        }
-        ::DeleteFileA(m_strTarget.c_str());
-        if (m_bMoved)
-            ::MoveFileExA(m_strBackup.c_str(), m_strTarget.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    bool Installed() const { return m_bMoved && m_bInstalled && m_bOverride; }
-
-private:
-    static constexpr const char* kOverrideKey = "Software\\Wine\\AppDefaults\\Velmora.exe\\DllOverrides";
-    std::string m_strTarget;
-    std::string m_strBackup;
-    bool m_bMoved = false;
-    bool m_bInstalled = false;
-    bool m_bOverride = false;
-    HKEY m_hKey = nullptr;
-};
-
 class ButtonCursor : public ::testing::Test
 {
 protected:
@@ -194,7 +151,7 @@ TEST_F(ButtonCursor, WithWinesOwnHelpProgramTheButtonsShowTheArrowAndWork)
 
 TEST_F(ButtonCursor, WithAHelpProgramThatHasCursor106TheButtonsShowThatCursor)
 {
-    HelpProgramWithCursor help;
+    HelpProgramStandIn help(E2E_HAND_MODULE, "Velmora.exe");
     ASSERT_TRUE(help.Installed());
     CursorImage bg, button[2];
     {

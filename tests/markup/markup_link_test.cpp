@@ -3,6 +3,7 @@
 // windows, targets opened through the shell and the .htm fall-back read
 // from the prefix's registry, with the marker tool as the started program.
 #include "tests/markup/markup_test_util.h"
+#include "tests/support/help_program.h"
 
 #include <string.h>
 
@@ -168,44 +169,6 @@ private:
 
     bool m_bHadOld = false;
     std::string m_strOld;
-};
-
-// Puts a module with cursor 106 where the label looks for the Windows help
-// program and has Wine load that file instead of its own copy.
-class HandCursorFile
-{
-public:
-    HandCursorFile()
-    {
-        char szWindows[MAX_PATH] = {};
-        GetWindowsDirectoryA(szWindows, MAX_PATH);
-        m_strTarget = std::string(szWindows) + "\\winhlp32.exe";
-        m_strBackup = m_strTarget + ".markup-test";
-        m_bBackedUp = MoveFileExA(m_strTarget.c_str(), m_strBackup.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-        m_bInstalled = CopyFileA(NativePath(MARKUP_CURSOR_FIXTURE).c_str(), m_strTarget.c_str(), FALSE) != 0;
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &m_hKey, nullptr);
-        if (m_hKey)
-            RegSetValueExA(m_hKey, "winhlp32.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>("native"), 7);
-    }
-    ~HandCursorFile()
-    {
-        if (m_hKey) {
-            RegDeleteValueA(m_hKey, "winhlp32.exe");
-            RegCloseKey(m_hKey);
-        }
-        DeleteFileA(m_strTarget.c_str());
-        if (m_bBackedUp)
-            MoveFileExA(m_strBackup.c_str(), m_strTarget.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    bool Installed() const { return m_bInstalled; }
-
-private:
-    std::string m_strTarget;
-    std::string m_strBackup;
-    bool m_bBackedUp = false;
-    bool m_bInstalled = false;
-    HKEY m_hKey = nullptr;
 };
 
 class MarkupLinks : public ::testing::Test
@@ -451,7 +414,7 @@ TEST_F(MarkupLinks, WithoutAHandCursorThePointerNeverChangesButClicksWork)
 
 TEST_F(MarkupLinks, HandCursorFollowsThePointerOverLinks)
 {
-    HandCursorFile file;
+    HelpProgramStandIn file(MARKUP_CURSOR_FIXTURE);
     ASSERT_TRUE(file.Installed());
     RecordingLabel label;
     ASSERT_NE(nullptr, label.GetHandCursor());
