@@ -1,6 +1,5 @@
 // Where the program's resources live: the executable's own module holds
-// every dialog template, bitmap, icon and string. (AfxGetInstanceHandle is
-// in framework/c_win_app.h.)
+// every dialog template, bitmap, icon and string.
 #pragma once
 
 #include "framework/win32.h"

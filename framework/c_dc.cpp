@@ -32,19 +32,6 @@ CDC::CDC(CDC&& other) noexcept : m_hDC(other.m_hDC), m_bOwned(other.m_bOwned)
     other.m_bOwned = false;
 }
 
-CDC& CDC::operator=(CDC&& other) noexcept
-{
-    if (this != &other) {
-        if (m_bOwned)
-            DeleteDC();
-        m_hDC = other.m_hDC;
-        m_bOwned = other.m_bOwned;
-        other.m_hDC = nullptr;
-        other.m_bOwned = false;
-    }
-    return *this;
-}
-
 CDC* CDC::FromHandle(HDC hDC)
 {
     if (!hDC)

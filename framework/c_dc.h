@@ -26,7 +26,6 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
     CDC(CDC&& other) noexcept;
-    CDC& operator=(CDC&& other) noexcept;
 
     // A wrapper that borrows hDC; it never deletes or releases it.
     static CDC* FromHandle(HDC hDC);

@@ -24,7 +24,6 @@ class CDialog : public CWnd
 {
 public:
     CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-    CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
     ~CDialog() override;
 
     // Uses an in-memory template instead of the resource (it must outlive

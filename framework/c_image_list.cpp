@@ -4,21 +4,6 @@
 
 CImageList::~CImageList() { DeleteImageList(); }
 
-CImageList::CImageList(CImageList&& other) noexcept : m_hImageList(other.m_hImageList)
-{
-    other.m_hImageList = nullptr;
-}
-
-CImageList& CImageList::operator=(CImageList&& other) noexcept
-{
-    if (this != &other) {
-        DeleteImageList();
-        m_hImageList = other.m_hImageList;
-        other.m_hImageList = nullptr;
-    }
-    return *this;
-}
-
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
     if (!m_hImageList || !pDC)

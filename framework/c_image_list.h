@@ -14,8 +14,6 @@ public:
     ~CImageList();
     CImageList(const CImageList&) = delete;
     CImageList& operator=(const CImageList&) = delete;
-    CImageList(CImageList&& other) noexcept;
-    CImageList& operator=(CImageList&& other) noexcept;
 
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
     BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const;

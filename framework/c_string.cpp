@@ -101,11 +101,6 @@ CString& CString::operator=(LPCSTR psz)
     return *this;
 }
 
-CString& CString::operator=(char ch)
-{
-    Assign(&ch, 1);
-    return *this;
-}
 
 void CString::Empty()
 {

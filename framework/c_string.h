@@ -27,7 +27,6 @@ public:
     CString& operator=(const CString& other);
     CString& operator=(CString&& other) noexcept;
     CString& operator=(LPCSTR psz);
-    CString& operator=(char ch);
 
     operator LPCSTR() const { return m_pch ? m_pch : ""; }
 

@@ -96,13 +96,6 @@ void CWinApp::OnHelp()
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
-HINSTANCE AfxGetInstanceHandle()
-{
-    if (g_pApp && g_pApp->m_hInstance)
-        return g_pApp->m_hInstance;
-    return ::GetModuleHandleA(nullptr);
-}
-
 void AfxEnableControlContainer() {}
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)

@@ -4,7 +4,7 @@
 // from CWinApp. AfxWinMain (called by WinMain) runs its InitInstance; when
 // that returns FALSE the process ends at once without a message loop.
 //
-// Also here: AfxGetApp, AfxGetInstanceHandle, AfxEnableControlContainer and
+// Also here: AfxGetApp, AfxEnableControlContainer and
 // the application's command map (commands such as ID_HELP that no window
 // handled are offered to the application last).
 #pragma once
@@ -78,8 +78,6 @@ private:
 
 // The one application object, or null before it is constructed.
 CWinApp* AfxGetApp();
-// The module that holds the program's resources (the executable).
-HINSTANCE AfxGetInstanceHandle();
 // Readies dialogs to host ActiveX controls. The program hosts none, so
 // there is nothing to prepare.
 void AfxEnableControlContainer();
