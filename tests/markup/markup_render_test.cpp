@@ -213,11 +213,47 @@ TEST_F(MarkupRender, WordWrapFillsLinesGreedilyAndNeverBreaksAWord)
     }
 }
 
+namespace {
+
+using ExtentProc = BOOL(WINAPI*)(HDC, LPCSTR, int, LPSIZE);
+ExtentProc g_pfnExtent = nullptr;
+
+// Windows measures a string of a font with a synthesised overhang as its
+// characters plus the overhang, once per string.
+BOOL WINAPI ExtentWithOverhang(HDC hDC, LPCSTR psz, int nLen, LPSIZE pSize)
+{
+    BOOL bOk = g_pfnExtent(hDC, psz, nLen, pSize);
+    TEXTMETRICA tm = {};
+    if (bOk && nLen > 0 && GetTextMetricsA(hDC, &tm))
+        pSize->cx += tm.tmOverhang;
+    return bOk;
+}
+
+} // namespace
+
 // A raster font with synthesised bold has an overhang, which a measured
-// string may carry once: the words of a line, each measured, then add up to
+// string carries once: the words of a line, each measured, then add up to
 // more than the line measures. A line that fits as a whole must not wrap.
+// Wine's extents of the font add up, so for this test the label and the
+// test measure as Windows does, through the import both call.
 TEST_F(MarkupRender, LinesOfARasterFontWithOverhangWrapWhereTheWholeLineMeasures)
 {
+    struct MeasuredAsOnWindows
+    {
+        ULONG_PTR* pSlot = Gdi32ImportSlot("GetTextExtentPoint32A");
+        MeasuredAsOnWindows()
+        {
+            if (pSlot)
+                g_pfnExtent = reinterpret_cast<ExtentProc>(
+                    SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(&ExtentWithOverhang)));
+        }
+        ~MeasuredAsOnWindows()
+        {
+            if (pSlot)
+                SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(g_pfnExtent));
+        }
+    };
+
     struct PrivateFont
     {
         std::string strFile = NativePath(MARKUP_RASTER_FONT_FILE);
@@ -250,6 +286,8 @@ TEST_F(MarkupRender, LinesOfARasterFontWithOverhangWrapWhereTheWholeLineMeasures
         ASSERT_EQ(0, tm.tmPitchAndFamily & TMPF_VECTOR);
         ASSERT_GT(tm.tmOverhang, 0);
     }
+    MeasuredAsOnWindows measure;
+    ASSERT_NE(nullptr, measure.pSlot) << "the import of GetTextExtentPoint32A was not found";
 
     // The first line just fits when measured as a whole.
     SIZE line = MeasureText(lfBold, "aa aa aa ");

@@ -163,6 +163,41 @@ std::string MakeTempFolder(const char* pszName)
     return szFolder;
 }
 
+ULONG_PTR* Gdi32ImportSlot(const char* pszName)
+{
+    BYTE* pBase = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        pBase + reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (const IMAGE_IMPORT_DESCRIPTOR* pImport = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+             pBase + imports.VirtualAddress);
+         pImport->Name; ++pImport) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(pBase + pImport->Name), "gdi32.dll") != 0)
+            continue;
+        const IMAGE_THUNK_DATA* pName = reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + pImport->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* pAddress = reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pImport->FirstThunk);
+        for (; pName->u1.AddressOfData; ++pName, ++pAddress) {
+            if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
+                continue;
+            const IMAGE_IMPORT_BY_NAME* pByName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
+                pBase + pName->u1.AddressOfData);
+            if (strcmp(reinterpret_cast<const char*>(pByName->Name), pszName) == 0)
+                return &pAddress->u1.Function;
+        }
+    }
+    return nullptr;
+}
+
+ULONG_PTR SwapImport(ULONG_PTR* pSlot, ULONG_PTR value)
+{
+    DWORD dwProtect = 0;
+    VirtualProtect(pSlot, sizeof(*pSlot), PAGE_READWRITE, &dwProtect);
+    ULONG_PTR old = *pSlot;
+    *pSlot = value;
+    VirtualProtect(pSlot, sizeof(*pSlot), dwProtect, &dwProtect);
+    return old;
+}
+
 namespace {
 
 std::vector<RecordingLabel*> g_recordingLabels;
@@ -194,31 +229,8 @@ void RouteTextOutThroughRecorder()
 {
     if (g_pfnTextOut)
         return;
-    BYTE* pBase = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        pBase + reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (const IMAGE_IMPORT_DESCRIPTOR* pImport = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
-             pBase + imports.VirtualAddress);
-         pImport->Name; ++pImport) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(pBase + pImport->Name), "gdi32.dll") != 0)
-            continue;
-        const IMAGE_THUNK_DATA* pName = reinterpret_cast<const IMAGE_THUNK_DATA*>(pBase + pImport->OriginalFirstThunk);
-        IMAGE_THUNK_DATA* pAddress = reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pImport->FirstThunk);
-        for (; pName->u1.AddressOfData; ++pName, ++pAddress) {
-            if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
-                continue;
-            const IMAGE_IMPORT_BY_NAME* pByName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
-                pBase + pName->u1.AddressOfData);
-            if (strcmp(reinterpret_cast<const char*>(pByName->Name), "TextOutA") != 0)
-                continue;
-            DWORD dwProtect = 0;
-            VirtualProtect(&pAddress->u1.Function, sizeof(pAddress->u1.Function), PAGE_READWRITE, &dwProtect);
-            g_pfnTextOut = reinterpret_cast<TextOutProc>(pAddress->u1.Function);
-            pAddress->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordTextOut);
-            VirtualProtect(&pAddress->u1.Function, sizeof(pAddress->u1.Function), dwProtect, &dwProtect);
-        }
-    }
+    if (ULONG_PTR* pSlot = Gdi32ImportSlot("TextOutA"))
+        g_pfnTextOut = reinterpret_cast<TextOutProc>(SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(&RecordTextOut)));
 }
 
 } // namespace

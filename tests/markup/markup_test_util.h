@@ -68,6 +68,13 @@ using e2e::NativePath;
 // A fresh empty folder for one test, as a native path ending without a backslash.
 std::string MakeTempFolder(const char* pszName);
 
+// The slot of this executable's import of a gdi32 function, or null. The
+// label's code is linked into the test executable, so the label and the test
+// call gdi32 through the same slots.
+ULONG_PTR* Gdi32ImportSlot(const char* pszName);
+// Puts value into the slot; returns what it held.
+ULONG_PTR SwapImport(ULONG_PTR* pSlot, ULONG_PTR value);
+
 // One line of text as a label drew it into its image (a TextOutA on the
 // label's memory DC): the text, where, and the font and colours in force.
 struct DrawnLine
