@@ -96,7 +96,7 @@ BOOL FixEncoding(const CString& strSetup, std::string& strMessage)
     std::string ansi;
     int nLine = 1;
     for (size_t nStart = 0; nStart <= text.size(); ++nLine) {
-        size_t nEnd = text.find(L'\n', nStart);
+        size_t nEnd = text.find_first_of(L"\r\n", nStart);
         if (nEnd == std::wstring::npos)
             nEnd = text.size();
         std::string part;
@@ -107,9 +107,11 @@ BOOL FixEncoding(const CString& strSetup, std::string& strMessage)
             return FALSE;
         }
         ansi += part;
-        if (nEnd < text.size())
-            ansi += '\n';
-        nStart = nEnd + 1;
+        // The line's end as it was: CR LF, LF or a lone CR.
+        const size_t nNext = nEnd + (text.compare(nEnd, 2, L"\r\n") == 0 ? 2 : 1);
+        for (size_t i = nEnd; i < nNext && i < text.size(); ++i)
+            ansi += static_cast<char>(text[i]);
+        nStart = nNext;
     }
 
     const DWORD nAttributes = ::GetFileAttributesA(pszSetup);

@@ -3,7 +3,14 @@
 
 namespace {
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+// The profile reader also takes the old end-of-file mark for a blank.
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\x1A'; }
+
+// The profile reader ends a line at CR LF, at LF and at a lone CR.
+bool EndsLine(const std::string& s, size_t i)
+{
+    return s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
+}
 
 std::string Trim(const std::string& s)
 {
@@ -34,7 +41,7 @@ int LineOfOffset(const std::string& bytes, size_t nOffset)
 {
     int nLine = 1;
     for (size_t i = 0; i < nOffset; ++i)
-        if (bytes[i] == '\n')
+        if (EndsLine(bytes, i))
             ++nLine;
     return nLine;
 }
@@ -118,7 +125,7 @@ BOOL IsValidUtf8(const std::string& bytes, int* pnFirstLine)
     int nLine = 1;
     for (size_t i = 0; i < bytes.size();) {
         unsigned char ch = static_cast<unsigned char>(bytes[i]);
-        if (ch == '\n')
+        if (EndsLine(bytes, i))
             ++nLine;
         if (ch < 0x80) {
             ++i;
@@ -222,14 +229,11 @@ SetupText ParseSetupText(const std::string& bytes)
 
     int nLine = 0;
     for (size_t nStart = 0; nStart < setup.strAnsi.size();) {
-        size_t nEnd = setup.strAnsi.find('\n', nStart);
+        size_t nEnd = setup.strAnsi.find_first_of("\r\n", nStart);
         if (nEnd == std::string::npos)
             nEnd = setup.strAnsi.size();
-        std::string raw = setup.strAnsi.substr(nStart, nEnd - nStart);
-        if (!raw.empty() && raw[raw.size() - 1] == '\r')
-            raw.erase(raw.size() - 1);
-        setup.lines.push_back(TakeLineApart(++nLine, raw));
-        nStart = nEnd + 1;
+        setup.lines.push_back(TakeLineApart(++nLine, setup.strAnsi.substr(nStart, nEnd - nStart)));
+        nStart = nEnd + (setup.strAnsi.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
     }
     return setup;
 }

@@ -88,6 +88,8 @@ TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
     struct Case { const char* name; std::string original; Setup setup; DWORD nExit; const char* says; };
     const Case cases[] = {
         { "no GBK form", utf8 + u8"Description=备份\r\n" + u8"; 笑\U0001F600\r\n", AsIs, 2, "第 4 行的字符 U+1F600" },
+        { "no GBK form, old line ends", u8"[Tools_1]\rPath=tools\\a.exe\r\r\n; 笑\U0001F600\r", AsIs, 2,
+          "第 4 行的字符 U+1F600" },
         { "read-only file", "\xEF\xBB\xBF" + utf8, ReadOnly, 2, "只读" },
         { "backup already there", "\xEF\xBB\xBF" + utf8, OldBackup, 2, "setup.ini.bak 已经存在" },
         { "broken UTF-16", sc::Utf16Bytes(u"[Tools_1]", false) + "\x41", AsIs, 2, "不是完整的 UTF-16 文本" },

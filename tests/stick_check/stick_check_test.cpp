@@ -39,6 +39,11 @@ TEST_F(StickCheck, CleanStickReportsEveryButtonAndNoFindings)
         // A system copy that is missing falls back to the stick's own, as intended.
         { "fallback", "[Tools_1]\r\nDefaultPath=Program Files\\Nowhere\\x.exe\r\nPath=tools\\a.exe\r\n"
                       "Description=备份\r\n[Tools_3]\r\nPath=工具乗\\乗.exe\r\n" },
+        // The profile reader ends a line at a lone carriage return too, and
+        // takes the old end-of-file mark for a blank.
+        { "old line ends", "[Tools_1]\rPath=tools\\a.exe\rDescription=备份\r[Tools_3]\rPath=工具乗\\乗.exe\r" },
+        { "end-of-file mark", "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n"
+                              "[Tools_3]\r\nPath=工具乗\\乗.exe\r\n\x1A" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +92,8 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
           { { "带字节顺序标记", "第 1 行", "--fix-encoding" } } },
         { "UTF-8 without a mark", WithSetup, gbkTools + u8"Description=备份\r\n",
           { { "UTF-8", "第 3 行起", "--fix-encoding" } } },
+        { "UTF-8, old line ends", WithSetup, "[Tools_1]\rPath=tools\\a.exe\r" + std::string(u8"Description=备份\r"),
+          { { "UTF-8", "第 3 行起", "--fix-encoding" } } },
         { "UTF-16 LE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", false),
           { { "UTF-16", "--fix-encoding" } } },
         { "UTF-16 BE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\n", true),
@@ -104,6 +111,8 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
           { { "第 2 行", "网络路径" }, { "按钮 1（自动备份）找不到文件" } } },
         { "misspelt key", WithSetup, gbkTools + "DefualtPath=Windows\\notepad.exe\r\n",
           { { "第 3 行", "[Tools_1]", "“DefualtPath”", "看来应为 DefaultPath" } } },
+        { "misspelt key, old line ends", WithSetup, "[Tools_1]\rPath=tools\\a.exe\rDefualtPath=x.exe\r",
+          { { "第 3 行", "“DefualtPath”", "看来应为 DefaultPath" } } },
         { "unknown key", WithSetup, gbkTools + "Name=备份\r\n", { { "第 3 行", "“Name”", "请改正键名" } } },
         // The profile reader trims ASCII blanks, not the ideographic one.
         { "ideographic blank after a key", WithSetup, "[Tools_1]\r\nPath　=tools\\a.exe\r\n",
