@@ -205,11 +205,10 @@ SetupText ParseSetupText(const std::string& bytes)
         setup.strAnsi = bytes.substr(3);
     } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
         setup.nEncoding = bytes[0] == '\xFF' ? SetupEncoding::Utf16Le : SetupEncoding::Utf16Be;
+        setup.bHalfCharacter = bytes.size() % 2 != 0;
         std::wstring text;
-        if (DecodeToUtf16(bytes, setup.nEncoding, text))
-            setup.strAnsi = Utf16ToAnsi(text);
-        else
-            setup.nBinaryLine = 1;  // no whole UTF-16 text
+        DecodeToUtf16(bytes.substr(0, bytes.size() & ~static_cast<size_t>(1)), setup.nEncoding, text);
+        setup.strAnsi = Utf16ToAnsi(text);
     } else {
         // GBK text with Chinese in it is almost never also valid UTF-8, so
         // valid UTF-8 with multi-byte characters was saved as UTF-8.

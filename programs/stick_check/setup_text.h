@@ -32,6 +32,9 @@ struct SetupText
     // The first line holding a control byte no text file has (NUL and the
     // like), or 0; such a file is not split into lines.
     int nBinaryLine = 0;
+    // UTF-16 with an odd number of bytes: the last one is half a character,
+    // which the profile reader leaves out.
+    bool bHalfCharacter = false;
     // The text in the ANSI code page: a byte-order mark dropped, UTF-16
     // converted (characters without an ANSI form become '?').
     std::string strAnsi;

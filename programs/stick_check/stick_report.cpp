@@ -229,8 +229,13 @@ void CheckSetupFile(const CString& strSetup, std::vector<std::string>& findings,
         break;
     case SetupEncoding::Utf16Le:
     case SetupEncoding::Utf16Be:
-        findings.push_back("setup.ini 以 UTF-16 保存（从第 1 行起）：启动器要的是 GBK 文本，"
-                           "GBK 里没有的字符会读成问号；请运行 StickCheck --fix-encoding 改存为 GBK。");
+        if (setup.bHalfCharacter)
+            findings.push_back("setup.ini 以 UTF-16 保存（从第 1 行起），最后还多出半个字符（字节数是奇数，"
+                               "可能没有复制完整）：启动器要的是 GBK 文本，--fix-encoding 不改这样的文件；"
+                               "请检查文件末尾，再用文本编辑器把它另存为 GBK（ANSI）。");
+        else
+            findings.push_back("setup.ini 以 UTF-16 保存（从第 1 行起）：启动器要的是 GBK 文本，"
+                               "GBK 里没有的字符会读成问号；请运行 StickCheck --fix-encoding 改存为 GBK。");
         break;
     case SetupEncoding::Ansi:
         break;

@@ -98,6 +98,11 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
           { { "UTF-16", "--fix-encoding" } } },
         { "UTF-16 BE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\n", true),
           { { "UTF-16", "--fix-encoding" } } },
+        // A copy cut short by one byte: the profile reader still reads the
+        // whole characters, and --fix-encoding leaves such a file alone.
+        { "UTF-16 with half a character", WithSetup,
+          sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDefualtPath=x.exe\r\n", false) + "\x41",
+          { { "UTF-16", "半个字符", "另存为 GBK" }, { "第 3 行", "看来应为 DefaultPath" } } },
         { "value over 1,023 bytes", WithSetup, gbkTools + "DefaultPath=" + longValue + "\r\n",
           { { "第 3 行", "DefaultPath", "1500 字节", "1,023" } } },
         { "wildcard", WithSetup, "[Tools_1]\r\nPath=tools\\*.exe\r\n",
