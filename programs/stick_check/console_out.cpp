@@ -23,10 +23,21 @@ void WriteOut(DWORD nStdHandle, const std::string& strAnsi)
 
     DWORD nMode = 0;
     if (::GetConsoleMode(hOut, &nMode)) {
-        // A console takes UTF-16 whatever code page it was set to.
+        // A console takes UTF-16 whatever code page it was set to. It may
+        // refuse one write much above 64 KB, so a long report goes in pieces
+        // that never split a surrogate pair.
+        const size_t kPiece = 8192;
         std::wstring text = ToUtf16(strAnsi);
-        DWORD nWritten = 0;
-        ::WriteConsoleW(hOut, text.data(), static_cast<DWORD>(text.size()), &nWritten, nullptr);
+        for (size_t nDone = 0; nDone < text.size();) {
+            size_t n = text.size() - nDone < kPiece ? text.size() - nDone : kPiece;
+            if (n == kPiece && IS_HIGH_SURROGATE(text[nDone + n - 1]))
+                --n;
+            DWORD nWritten = 0;
+            if (!::WriteConsoleW(hOut, text.data() + nDone, static_cast<DWORD>(n), &nWritten, nullptr) ||
+                nWritten == 0)
+                return;
+            nDone += nWritten;
+        }
         return;
     }
 

@@ -90,4 +90,46 @@ TEST(StickCheckConsole, ReportIsReadableWhateverTheConsolesCodePage)
     }
 }
 
+// A report far longer than one console write: every finding reaches the
+// screen, the last one too, whole.
+TEST(StickCheckConsole, ALongReportReachesTheScreenWhole)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    std::string ini = "[Tools_1]\r\nPath=tools\\a.exe\r\n";
+    const int nKeys = 1500;
+    for (int i = 1; i <= nKeys; ++i)
+        ini += "Key" + std::to_string(i) + "=x\r\n";
+    ASSERT_TRUE(stick.WriteSetup(ini));
+
+    OwnConsole console;
+    ASSERT_TRUE(console.Ok());
+    ::SetConsoleOutputCP(936);
+    ASSERT_TRUE(::SetConsoleScreenBufferSize(console.Out(), COORD{ 400, 4000 }));
+
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = console.Out();
+    si.hStdError = console.Out();
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + sc::CheckExe() + "\" \"" + stick.Dir() + "\"";
+    ASSERT_TRUE(::CreateProcessA(sc::CheckExe().c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &si, &pi));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(pi.hProcess, 60000));
+    DWORD nExit = 0xFFFFFFFF;
+    ::GetExitCodeProcess(pi.hProcess, &nExit);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    EXPECT_EQ(1u, nExit);
+
+    const std::wstring screen = console.Screen();
+    EXPECT_GT(screen.size(), 3u * 8192u);
+    EXPECT_NE(screen.find(L"1 自动备份"), std::wstring::npos);
+    int nMissing = 0;
+    for (int i = 1; i <= nKeys; ++i)
+        nMissing += screen.find(L"“Key" + std::to_wstring(i) + L"”") == std::wstring::npos;
+    EXPECT_EQ(0, nMissing);
+}
+
 }  // namespace
