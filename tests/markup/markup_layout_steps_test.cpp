@@ -15,23 +15,6 @@
 
 namespace {
 
-// A small deterministic generator, so that a failing case can be replayed.
-class Random
-{
-public:
-    explicit Random(unsigned nSeed) : m_n(nSeed) {}
-    unsigned Next()
-    {
-        m_n = m_n * 1103515245u + 12345u;
-        return (m_n >> 16) & 0x7FFF;
-    }
-    unsigned Below(unsigned n) { return Next() % n; }
-    template <size_t N> const char* Pick(const char* const (&items)[N]) { return items[Below(N)]; }
-
-private:
-    unsigned m_n;
-};
-
 std::string RandomMarkup(Random& rnd)
 {
     static const char* const tags[] = {
@@ -314,61 +297,16 @@ TEST(MarkupLayoutSteps, RandomMarkupIsLaidOutAsLinesMeasuredWhole)
     EXPECT_GT(cover.nLinks, 500);
 }
 
-namespace {
-
-using ExtentProc = BOOL(WINAPI*)(HDC, LPCSTR, int, LPSIZE);
-ExtentProc g_pfnWholeExtent = nullptr;
-
-// As Windows measures a font with a synthesised overhang: the characters
-// plus the overhang, once per string.
-BOOL WINAPI ExtentWithOverhangOnce(HDC hDC, LPCSTR psz, int nLen, LPSIZE pSize)
-{
-    BOOL bOk = g_pfnWholeExtent(hDC, psz, nLen, pSize);
-    TEXTMETRICA tm = {};
-    if (bOk && nLen > 0 && GetTextMetricsA(hDC, &tm))
-        pSize->cx += tm.tmOverhang;
-    return bOk;
-}
-
-} // namespace
-
 // A raster font whose bold has an overhang, measured as Windows does: the
 // label's sum of word widths must still break and place lines as the lines
 // measured whole.
 TEST(MarkupLayoutSteps, RasterFontWithOverhangIsLaidOutAsLinesMeasuredWhole)
 {
-    struct PrivateFont
-    {
-        std::string strFile = NativePath(MARKUP_RASTER_FONT_FILE);
-        int nAdded = GetFileAttributesA(strFile.c_str()) != INVALID_FILE_ATTRIBUTES
-            ? AddFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr) : 0;
-        ~PrivateFont()
-        {
-            if (nAdded)
-                RemoveFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
-        }
-    } font;
+    RasterTestFont font;
     ASSERT_NE(0, font.nAdded) << font.strFile;
-    LOGFONTA lf = {};
-    lf.lfHeight = -13;
-    lf.lfCharSet = ANSI_CHARSET;
-    lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+    const LOGFONTA& lf = font.lf;
 
-    struct MeasuredAsOnWindows
-    {
-        ULONG_PTR* pSlot = Gdi32ImportSlot("GetTextExtentPoint32A");
-        MeasuredAsOnWindows()
-        {
-            if (pSlot)
-                g_pfnWholeExtent = reinterpret_cast<ExtentProc>(
-                    SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(&ExtentWithOverhangOnce)));
-        }
-        ~MeasuredAsOnWindows()
-        {
-            if (pSlot)
-                SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(g_pfnWholeExtent));
-        }
-    } measure;
+    MeasuredAsOnWindows measure;
     ASSERT_NE(nullptr, measure.pSlot) << "the import of GetTextExtentPoint32A was not found";
 
     LabelHost host;

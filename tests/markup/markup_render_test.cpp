@@ -213,24 +213,6 @@ TEST_F(MarkupRender, WordWrapFillsLinesGreedilyAndNeverBreaksAWord)
     }
 }
 
-namespace {
-
-using ExtentProc = BOOL(WINAPI*)(HDC, LPCSTR, int, LPSIZE);
-ExtentProc g_pfnExtent = nullptr;
-
-// Windows measures a string of a font with a synthesised overhang as its
-// characters plus the overhang, once per string.
-BOOL WINAPI ExtentWithOverhang(HDC hDC, LPCSTR psz, int nLen, LPSIZE pSize)
-{
-    BOOL bOk = g_pfnExtent(hDC, psz, nLen, pSize);
-    TEXTMETRICA tm = {};
-    if (bOk && nLen > 0 && GetTextMetricsA(hDC, &tm))
-        pSize->cx += tm.tmOverhang;
-    return bOk;
-}
-
-} // namespace
-
 // A raster font with synthesised bold has an overhang, which a measured
 // string carries once: the words of a line, each measured, then add up to
 // more than the line measures. A line that fits as a whole must not wrap.
@@ -238,37 +220,8 @@ BOOL WINAPI ExtentWithOverhang(HDC hDC, LPCSTR psz, int nLen, LPSIZE pSize)
 // test measure as Windows does, through the import both call.
 TEST_F(MarkupRender, LinesOfARasterFontWithOverhangWrapWhereTheWholeLineMeasures)
 {
-    struct MeasuredAsOnWindows
-    {
-        ULONG_PTR* pSlot = Gdi32ImportSlot("GetTextExtentPoint32A");
-        MeasuredAsOnWindows()
-        {
-            if (pSlot)
-                g_pfnExtent = reinterpret_cast<ExtentProc>(
-                    SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(&ExtentWithOverhang)));
-        }
-        ~MeasuredAsOnWindows()
-        {
-            if (pSlot)
-                SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(g_pfnExtent));
-        }
-    };
-
-    struct PrivateFont
-    {
-        std::string strFile = NativePath(MARKUP_RASTER_FONT_FILE);
-        int nAdded = GetFileAttributesA(strFile.c_str()) != INVALID_FILE_ATTRIBUTES
-            ? AddFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr) : 0;
-        ~PrivateFont()
-        {
-            if (nAdded)
-                RemoveFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
-        }
-    } font;
-    LOGFONTA lf = {};
-    lf.lfHeight = -13;
-    lf.lfCharSet = ANSI_CHARSET;
-    lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+    RasterTestFont font;
+    const LOGFONTA& lf = font.lf;
     LOGFONTA lfBold = lf;
     lfBold.lfWeight = FW_BOLD;
     {

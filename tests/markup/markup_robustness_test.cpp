@@ -10,23 +10,6 @@
 
 namespace {
 
-// A small deterministic generator, so that a failure can be replayed.
-class Random
-{
-public:
-    explicit Random(unsigned nSeed) : m_n(nSeed) {}
-    unsigned Next()
-    {
-        m_n = m_n * 1103515245u + 12345u;
-        return (m_n >> 16) & 0x7FFF;
-    }
-    unsigned Below(unsigned n) { return Next() % n; }
-    template <size_t N> const char* Pick(const char* const (&items)[N]) { return items[Below(N)]; }
-
-private:
-    unsigned m_n;
-};
-
 std::string RandomMarkup(Random& rnd)
 {
     static const char* const tags[] = {

@@ -198,6 +198,50 @@ ULONG_PTR SwapImport(ULONG_PTR* pSlot, ULONG_PTR value)
     return old;
 }
 
+RasterTestFont::RasterTestFont() : strFile(NativePath(MARKUP_RASTER_FONT_FILE))
+{
+    if (GetFileAttributesA(strFile.c_str()) != INVALID_FILE_ATTRIBUTES)
+        nAdded = AddFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
+    lf.lfHeight = -13;
+    lf.lfCharSet = ANSI_CHARSET;
+    lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+}
+
+RasterTestFont::~RasterTestFont()
+{
+    if (nAdded)
+        RemoveFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
+}
+
+namespace {
+
+using ExtentProc = BOOL(WINAPI*)(HDC, LPCSTR, int, LPSIZE);
+ExtentProc g_pfnExtent = nullptr;
+
+BOOL WINAPI ExtentWithOverhangOnce(HDC hDC, LPCSTR psz, int nLen, LPSIZE pSize)
+{
+    BOOL bOk = g_pfnExtent(hDC, psz, nLen, pSize);
+    TEXTMETRICA tm = {};
+    if (bOk && nLen > 0 && GetTextMetricsA(hDC, &tm))
+        pSize->cx += tm.tmOverhang;
+    return bOk;
+}
+
+} // namespace
+
+MeasuredAsOnWindows::MeasuredAsOnWindows() : pSlot(Gdi32ImportSlot("GetTextExtentPoint32A"))
+{
+    if (pSlot)
+        g_pfnExtent = reinterpret_cast<ExtentProc>(
+            SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(&ExtentWithOverhangOnce)));
+}
+
+MeasuredAsOnWindows::~MeasuredAsOnWindows()
+{
+    if (pSlot)
+        SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(g_pfnExtent));
+}
+
 namespace {
 
 std::vector<RecordingLabel*> g_recordingLabels;

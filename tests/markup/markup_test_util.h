@@ -75,6 +75,51 @@ ULONG_PTR* Gdi32ImportSlot(const char* pszName);
 // Puts value into the slot; returns what it held.
 ULONG_PTR SwapImport(ULONG_PTR* pSlot, ULONG_PTR value);
 
+// A small deterministic generator, so that a failing case can be replayed.
+class Random
+{
+public:
+    explicit Random(unsigned nSeed) : m_n(nSeed) {}
+    unsigned Next()
+    {
+        m_n = m_n * 1103515245u + 12345u;
+        return (m_n >> 16) & 0x7FFF;
+    }
+    unsigned Below(unsigned n) { return Next() % n; }
+    template <size_t N> const char* Pick(const char* const (&items)[N]) { return items[Below(N)]; }
+
+private:
+    unsigned m_n;
+};
+
+// Wine's raster font "MS Sans Serif", whose synthesised bold has an overhang,
+// loaded for this process alone while the object lives (nAdded is 0 when it
+// could not be). Windows has the font installed.
+struct RasterTestFont
+{
+    std::string strFile;
+    int nAdded = 0;
+    LOGFONTA lf = {};  // the font, 13 pixels, regular
+    RasterTestFont();
+    ~RasterTestFont();
+    RasterTestFont(const RasterTestFont&) = delete;
+    RasterTestFont& operator=(const RasterTestFont&) = delete;
+};
+
+// While the object lives, the label and the test measure text as Windows
+// measures a font with a synthesised overhang: its characters plus the
+// overhang, once per string (Wine's extents of such a font add up). It goes
+// through the import of GetTextExtentPoint32A that both call; pSlot is null
+// when that import was not found.
+struct MeasuredAsOnWindows
+{
+    ULONG_PTR* pSlot;
+    MeasuredAsOnWindows();
+    ~MeasuredAsOnWindows();
+    MeasuredAsOnWindows(const MeasuredAsOnWindows&) = delete;
+    MeasuredAsOnWindows& operator=(const MeasuredAsOnWindows&) = delete;
+};
+
 // One line of text as a label drew it into its image (a TextOutA on the
 // label's memory DC): the text, where, and the font and colours in force.
 struct DrawnLine

@@ -31,6 +31,31 @@ public:
     bool Ok() const { return m_bOk && m_hOut != INVALID_HANDLE_VALUE; }
     HANDLE Out() const { return m_hOut; }
 
+    // Runs StickCheck on the stick with this console as its output, as from
+    // a command prompt; its exit status, or 0xFFFFFFFF when it did not start
+    // or did not end within a minute.
+    DWORD Check(const std::string& stickDir) const
+    {
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = m_hOut;
+        si.hStdError = m_hOut;
+        PROCESS_INFORMATION pi = {};
+        std::string cmd = "\"" + sc::CheckExe() + "\" \"" + stickDir + "\"";
+        if (!::CreateProcessA(sc::CheckExe().c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                              &pi))
+            return 0xFFFFFFFF;
+        DWORD nExit = 0xFFFFFFFF;
+        if (::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(pi.hProcess, &nExit);
+        else
+            ::TerminateProcess(pi.hProcess, 1);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        return nExit;
+    }
+
     // Everything on the screen buffer, row after row, blanks at row ends dropped.
     std::wstring Screen() const
     {
@@ -65,23 +90,7 @@ TEST(StickCheckConsole, ReportIsReadableWhateverTheConsolesCodePage)
         OwnConsole console;
         ASSERT_TRUE(console.Ok());
         ::SetConsoleOutputCP(nCodePage);
-
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = nullptr;
-        si.hStdOutput = console.Out();
-        si.hStdError = console.Out();
-        PROCESS_INFORMATION pi = {};
-        std::string cmd = "\"" + sc::CheckExe() + "\" \"" + stick.Dir() + "\"";
-        ASSERT_TRUE(::CreateProcessA(sc::CheckExe().c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                     nullptr, &si, &pi));
-        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(pi.hProcess, 60000));
-        DWORD nExit = 0xFFFFFFFF;
-        ::GetExitCodeProcess(pi.hProcess, &nExit);
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
-        EXPECT_EQ(0u, nExit);
+        EXPECT_EQ(0u, console.Check(stick.Dir()));
 
         const std::wstring screen = console.Screen();
         EXPECT_NE(screen.find(L"1 自动备份"), std::wstring::npos);
@@ -106,22 +115,7 @@ TEST(StickCheckConsole, ALongReportReachesTheScreenWhole)
     ASSERT_TRUE(console.Ok());
     ::SetConsoleOutputCP(936);
     ASSERT_TRUE(::SetConsoleScreenBufferSize(console.Out(), COORD{ 400, 4000 }));
-
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = console.Out();
-    si.hStdError = console.Out();
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + sc::CheckExe() + "\" \"" + stick.Dir() + "\"";
-    ASSERT_TRUE(::CreateProcessA(sc::CheckExe().c_str(), &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &si, &pi));
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(pi.hProcess, 60000));
-    DWORD nExit = 0xFFFFFFFF;
-    ::GetExitCodeProcess(pi.hProcess, &nExit);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    EXPECT_EQ(1u, nExit);
+    EXPECT_EQ(1u, console.Check(stick.Dir()));
 
     const std::wstring screen = console.Screen();
     EXPECT_GT(screen.size(), 3u * 8192u);
