@@ -1,0 +1,107 @@
+// Code page 936 at the boundary to the system (see code_page.h).
+#include "framework/code_page.h"
+
+#include <string.h>
+
+#include <vector>
+
+CWideText::CWideText(LPCSTR psz)
+{
+    if (!psz || IS_INTRESOURCE(psz)) {
+        m_pwsz = reinterpret_cast<LPCWSTR>(psz);
+        return;
+    }
+    int nBytes = static_cast<int>(strlen(psz));
+    if (nBytes > 0) {
+        int n = ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, psz, nBytes, nullptr, 0);
+        if (n > 0) {
+            m_text.resize(n);
+            ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, psz, nBytes, &m_text[0], n);
+        }
+    }
+    m_pwsz = m_text.c_str();
+}
+
+CWideText::CWideText(LPCSTR pch, int nBytes)
+{
+    if (pch && nBytes > 0) {
+        int n = ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, pch, nBytes, nullptr, 0);
+        if (n > 0) {
+            m_text.resize(n);
+            ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, pch, nBytes, &m_text[0], n);
+        }
+    }
+    m_pwsz = m_text.c_str();
+}
+
+CString TextFromWide(LPCWSTR pwch, int nChars, int nMaxBytes)
+{
+    CString strText;
+    if (!pwch)
+        return strText;
+    if (nChars < 0)
+        nChars = static_cast<int>(wcslen(pwch));
+    if (nChars == 0 || nMaxBytes == 0)
+        return strText;
+    int nBytes = ::WideCharToMultiByte(PROGRAM_CODE_PAGE, 0, pwch, nChars, nullptr, 0, nullptr,
+                                       nullptr);
+    if (nBytes <= 0)
+        return strText;
+    LPSTR psz = strText.GetBuffer(nBytes);
+    ::WideCharToMultiByte(PROGRAM_CODE_PAGE, 0, pwch, nChars, psz, nBytes, nullptr, nullptr);
+    if (nMaxBytes < 0 || nBytes <= nMaxBytes) {
+        strText.ReleaseBuffer(nBytes);
+        return strText;
+    }
+    // Whole characters only: step over them until the next would not fit.
+    int nKeep = 0;
+    while (nKeep < nMaxBytes) {
+        int nChar = IsLeadByte(static_cast<BYTE>(psz[nKeep])) && nKeep + 1 < nBytes ? 2 : 1;
+        if (nKeep + nChar > nMaxBytes)
+            break;
+        nKeep += nChar;
+    }
+    strText.ReleaseBuffer(nKeep);
+    return strText;
+}
+
+BOOL TextFromWideExact(LPCWSTR pwch, int nChars, CString& rText, int* pnBadChar)
+{
+    rText.Empty();
+    if (pnBadChar)
+        *pnBadChar = -1;
+    if (!pwch)
+        return TRUE;
+    if (nChars < 0)
+        nChars = static_cast<int>(wcslen(pwch));
+    // Character by character, so that the first one without a GBK form can
+    // be named; a surrogate pair is one character.
+    for (int i = 0; i < nChars;) {
+        int nUnits = (pwch[i] >= 0xD800 && pwch[i] <= 0xDBFF && i + 1 < nChars &&
+                      pwch[i + 1] >= 0xDC00 && pwch[i + 1] <= 0xDFFF) ? 2 : 1;
+        char sz[8];
+        BOOL bDefault = FALSE;
+        int n = ::WideCharToMultiByte(PROGRAM_CODE_PAGE, WC_NO_BEST_FIT_CHARS, pwch + i, nUnits, sz,
+                                      sizeof(sz), nullptr, &bDefault);
+        if (n <= 0 || bDefault) {
+            rText.Empty();
+            if (pnBadChar)
+                *pnBadChar = i;
+            return FALSE;
+        }
+        rText += CString(sz, n);
+        i += nUnits;
+    }
+    return TRUE;
+}
+
+LPCSTR NextChar(LPCSTR p)
+{
+    if (!p || !*p)
+        return p;
+    if (IsLeadByte(static_cast<BYTE>(*p)) && p[1])
+        return p + 2;
+    return p + 1;
+}
+
+BOOL MachineUsesProgramCodePage() { return ::GetACP() == PROGRAM_CODE_PAGE; }

@@ -1,0 +1,66 @@
+// The program's code page and the one place where its text meets the system.
+//   PROGRAM_CODE_PAGE    936 (GBK): every string inside the program is GBK bytes
+//   CWideText            program text as UTF-16, for one call of a wide function
+//   TextFromWide         UTF-16 from the system as program text
+//   TextFromWideExact    the same, refusing a character that has no GBK form
+//   IsLeadByte, NextChar double-byte characters of the program's code page
+//   MachineUsesProgramCodePage  whether the machine's ANSI code page is 936
+//
+// A stick meets machines of any ANSI code page (950, 1252, 932, UTF-8, ...),
+// and every ANSI function of the system converts with that machine's table.
+// So the program never hands its text to an ANSI function: it converts with
+// code page 936 here and calls the wide form. On a 936 machine the ANSI forms
+// make exactly this conversion inside, so nothing changes there. No code
+// above framework/ calls a conversion function of the system itself.
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_string.h"
+
+#include <string>
+
+const UINT PROGRAM_CODE_PAGE = 936;
+
+// Program text as UTF-16 for the duration of one call. A null pointer stays
+// null and a resource number (MAKEINTRESOURCE) passes through unchanged, as
+// the wide functions take them. Bytes that are no GBK character convert as
+// the system converts them on a 936 machine.
+class CWideText
+{
+public:
+    explicit CWideText(LPCSTR psz);
+    CWideText(LPCSTR pch, int nBytes);  // exactly nBytes, NULs included
+    CWideText(const CWideText&) = delete;
+    CWideText& operator=(const CWideText&) = delete;
+
+    operator LPCWSTR() const { return m_pwsz; }
+    // UTF-16 units, without the terminator; 0 for null or a resource number.
+    int GetLength() const { return static_cast<int>(m_text.size()); }
+    const std::wstring& Text() const { return m_text; }
+
+private:
+    std::wstring m_text;
+    LPCWSTR m_pwsz = nullptr;
+};
+
+// UTF-16 as program text. nChars -1 takes the text up to its terminator. With
+// nMaxBytes >= 0 the result holds at most that many bytes, cut before a
+// character that would not fit whole (never after half of one). A character
+// without a GBK form becomes '?', as on a 936 machine.
+CString TextFromWide(LPCWSTR pwch, int nChars = -1, int nMaxBytes = -1);
+
+// The same, but FALSE (and rText empty) when a character has no GBK form;
+// *pnBadChar then gets the index of the first such UTF-16 unit.
+BOOL TextFromWideExact(LPCWSTR pwch, int nChars, CString& rText, int* pnBadChar = nullptr);
+
+// The lead bytes of code page 936: 0x81 to 0xFE.
+inline BOOL IsLeadByte(BYTE ch) { return ch >= 0x81 && ch <= 0xFE; }
+
+// The next character of program text: two bytes for a lead byte followed by
+// another byte, one otherwise; the terminator is never passed.
+LPCSTR NextChar(LPCSTR p);
+inline LPSTR NextChar(LPSTR p) { return const_cast<LPSTR>(NextChar(static_cast<LPCSTR>(p))); }
+
+// TRUE on a machine whose ANSI code page is the program's own, where the
+// system's ANSI conversions agree with ours.
+BOOL MachineUsesProgramCodePage();

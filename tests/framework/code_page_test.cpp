@@ -1,0 +1,120 @@
+// Code page 936 at the boundary: program text to UTF-16 and back, whatever
+// the machine's ANSI code page, and exactly as the system converts on a 936
+// machine.
+#include "framework/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+std::string Bytes(const CString& str) { return std::string(str, str.GetLength()); }
+
+TEST(CodePage, ProgramTextReachesTheSystemAsItsUtf16AndComesBackAsTheSameBytes)
+{
+    struct Case { const char* pszGbk; const wchar_t* pwszWide; };
+    const Case cases[] = {
+        { "Kestrin 移动存储安全程序", L"Kestrin 移动存储安全程序" },
+        { "\xC7\xFD\xB6\xAF\xBA\xCD\xC8\xED\xBC\xFE\\setup.ini", L"驱动和软件\\setup.ini" },
+        { "E:\\\x81\x5C\\tool.exe", L"E:\\乗\\tool.exe" },  // a trail byte 0x5C
+        { "宋体", L"宋体" },
+        { "", L"" },
+    };
+    for (const Case& c : cases) {
+        CWideText wide(c.pszGbk);
+        EXPECT_EQ(std::wstring(c.pwszWide), std::wstring(wide)) << c.pszGbk;
+        EXPECT_EQ(std::string(c.pszGbk), Bytes(TextFromWide(c.pwszWide))) << c.pszGbk;
+    }
+}
+
+TEST(CodePage, NullAndResourceNumbersPassThroughAsTheWideFunctionsTakeThem)
+{
+    EXPECT_EQ(nullptr, static_cast<LPCWSTR>(CWideText(nullptr)));
+    EXPECT_EQ(MAKEINTRESOURCEW(102), static_cast<LPCWSTR>(CWideText(MAKEINTRESOURCEA(102))));
+    EXPECT_TRUE(TextFromWide(nullptr).IsEmpty());
+}
+
+TEST(CodePage, ACountedTextKeepsItsZeroBytes)
+{
+    CWideText wide("a\0b", 3);
+    ASSERT_EQ(3, wide.GetLength());
+    EXPECT_EQ(L'\0', wide.Text()[1]);
+    EXPECT_EQ(std::string("a\0b", 3), Bytes(TextFromWide(wide.Text().c_str(), 3)));
+}
+
+TEST(CodePage, AByteLimitCutsBeforeACharacterThatWouldNotFitWhole)
+{
+    struct Case { int nMaxBytes; const char* pszExpected; };
+    // "ab" then 驱 (two bytes) then "c": five bytes in all.
+    const Case cases[] = {
+        { -1, "ab驱c" }, { 5, "ab驱c" }, { 4, "ab驱" }, { 3, "ab" }, { 2, "ab" }, { 1, "a" }, { 0, "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(c.pszExpected), Bytes(TextFromWide(L"ab驱c", -1, c.nMaxBytes)))
+            << c.nMaxBytes;
+}
+
+TEST(CodePage, ACharacterWithoutAGbkFormIsRefusedAndNamedOrBecomesAQuestionMark)
+{
+    CString str;
+    int nBad = 0;
+    EXPECT_TRUE(TextFromWideExact(L"路径 é", -1, str, &nBad));
+    EXPECT_EQ(std::string("路径 é"), Bytes(str));
+    EXPECT_EQ(-1, nBad);
+
+    // Thai ko kai, then a character outside the basic plane (a surrogate pair).
+    EXPECT_FALSE(TextFromWideExact(L"ab\x0E01", -1, str, &nBad));
+    EXPECT_TRUE(str.IsEmpty());
+    EXPECT_EQ(2, nBad);
+    EXPECT_FALSE(TextFromWideExact(L"x\xD83D\xDE00y", -1, str, &nBad));
+    EXPECT_EQ(1, nBad);
+
+    EXPECT_EQ(std::string("ab?"), Bytes(TextFromWide(L"ab\x0E01")));
+}
+
+TEST(CodePage, NextCharStepsOverDoubleByteCharactersButNeverPastTheEnd)
+{
+    const char text[] = "a\x81\x5C" "b\xB6";  // a, 乗, b, then a lead byte with no trail byte
+    LPCSTR p = text;
+    p = NextChar(p);
+    EXPECT_EQ(text + 1, p);
+    p = NextChar(p);
+    EXPECT_EQ(text + 3, p);  // the 0x5C belongs to the character
+    p = NextChar(p);
+    EXPECT_EQ(text + 4, p);
+    p = NextChar(p);
+    EXPECT_EQ(text + 5, p);
+    EXPECT_EQ(text + 5, NextChar(p));
+    EXPECT_TRUE(IsLeadByte(0x81));
+    EXPECT_TRUE(IsLeadByte(0xFE));
+    EXPECT_FALSE(IsLeadByte(0x80));
+    EXPECT_FALSE(IsLeadByte(0xFF));
+    EXPECT_FALSE(IsLeadByte('\\'));
+}
+
+// On a 936 machine the ANSI functions convert inside exactly as we do, for
+// any bytes, well-formed or not; elsewhere ours still give 936's answer.
+TEST(CodePage, AnyBytesConvertAsTheSystemConvertsThemOnA936Machine)
+{
+    std::mt19937 random(936);
+    for (int nCase = 0; nCase < 2000; ++nCase) {
+        std::string bytes(1 + random() % 12, '\0');
+        for (char& ch : bytes)
+            ch = static_cast<char>(1 + random() % 255);
+        std::wstring expected(64, L'\0');
+        int n = ::MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                      &expected[0], 64);
+        expected.resize(n);
+        EXPECT_EQ(expected, CWideText(bytes.c_str()).Text());
+        if (MachineUsesProgramCodePage()) {
+            std::wstring ansi(64, L'\0');
+            ansi.resize(::MultiByteToWideChar(CP_ACP, 0, bytes.data(),
+                                              static_cast<int>(bytes.size()), &ansi[0], 64));
+            EXPECT_EQ(ansi, CWideText(bytes.c_str()).Text());
+        }
+    }
+}
+
+} // namespace
