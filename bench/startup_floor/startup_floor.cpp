@@ -18,8 +18,8 @@
 //   EraseBackground the background composed off-screen, one blit
 //   DrawButton      each face composed off-screen, its region, one blit
 //
-// Every text call is the wide form, with our GBK texts converted with code
-// page 936 whatever the machine's, as the launcher speaks to the system.
+// Every text call is the wide form, our GBK texts converted with code page 936
+// whatever the machine's: that is how the program speaks to the system.
 #include "framework/win32.h"
 
 #include "res/resource.h"
@@ -44,6 +44,7 @@ struct Button
     HWND hToolTip;  // made on the first message that reaches the button
     BOOL bHover;
     BOOL bTracking;
+    COLORREF crText;
 };
 
 HINSTANCE g_hInst;
@@ -60,8 +61,8 @@ Button g_buttons[kButtons];  // control 1000 first
 std::string g_strToolPath[kButtons];
 std::string g_strToolDescription[kButtons];
 std::string g_strToolDefaultPath[kButtons];
-COLORREF g_crLabel[4];
-COLORREF g_crButtonText[kButtons];
+COLORREF g_crLabelBack;
+COLORREF g_crLabelFore;
 
 std::wstring Wide(const std::string& str)
 {
@@ -156,7 +157,7 @@ LRESULT CALLBACK ButtonProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 // The window region of every pixel that is not the key colour: one rectangle
 // per run of a row, one ExtCreateRegion. Faces are compatible with the screen,
-// so 16, 24 or 32 bits.
+// here 16, 24 or 32 bits.
 HRGN RegionFromBitmap(HBITMAP hBitmap, COLORREF crKey)
 {
     BITMAP bm = {};
@@ -289,7 +290,7 @@ void DrawButton(const DRAWITEMSTRUCT* pDIS)
     HGDIOBJ hOldFont = SelectObject(hMem, reinterpret_cast<HFONT>(SendMessageW(g_hDlg, WM_GETFONT, 0, 0)));
     SIZE size;
     GetTextExtentPoint32W(hMem, szText, nText, &size);
-    SetTextColor(hMem, g_crButtonText[0]);
+    SetTextColor(hMem, b.crText);
     SetBkMode(hMem, TRANSPARENT);
     if (bPressed)
         OffsetRect(&rcText, 1, 1);
@@ -453,6 +454,8 @@ void PreTranslate(MSG* pMsg)
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
     g_hInst = hInstance;
+    // The runtime's multibyte code page, before anything else, as the
+    // program's start sets it.
     _setmbcp(_MB_CP_ANSI);
 
     wchar_t szPath[MAX_PATH + 1] = {};
@@ -465,17 +468,17 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 
     // The window's members: the label's colours and its own hand cursor, the
     // buttons' caption colour, the icon.
-    g_crLabel[0] = GetSysColor(COLOR_WINDOW);
-    g_crLabel[1] = GetSysColor(COLOR_WINDOWTEXT);
+    g_crLabelBack = GetSysColor(COLOR_WINDOW);
+    g_crLabelFore = GetSysColor(COLOR_WINDOWTEXT);
     g_hLabelCursor = LoadHandCursor();
-    g_crLabel[2] = GetSysColor(COLOR_WINDOW);
-    g_crLabel[3] = GetSysColor(COLOR_WINDOWTEXT);
-    for (COLORREF& cr : g_crButtonText)
-        cr = GetSysColor(COLOR_BTNTEXT);
+    g_crLabelBack = GetSysColor(COLOR_WINDOW);  // its reset, which the constructor ends with
+    g_crLabelFore = GetSysColor(COLOR_WINDOWTEXT);
+    for (Button& b : g_buttons)
+        b.crText = GetSysColor(COLOR_BTNTEXT);
     g_hAppIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME));
 
-    HRSRC hResource = FindResourceW(hInstance, MAKEINTRESOURCEW(IDD_LAUNCHER_DIALOG),
-                                      reinterpret_cast<LPCWSTR>(RT_DIALOG));
+    HRSRC hResource =
+        FindResourceW(hInstance, MAKEINTRESOURCEW(IDD_LAUNCHER_DIALOG), reinterpret_cast<LPCWSTR>(RT_DIALOG));
     auto pTemplate = static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(hInstance, hResource)));
     HWND hDlg = CreateDialogIndirectParamW(hInstance, pTemplate, nullptr, DialogProc, 0);
     if (!hDlg)
