@@ -1,5 +1,6 @@
 // The benchmark program: runs every registered group and prints one table.
-//   velmora_bench [--quick] [--only=NAME] [--velmora=PATH] [--min-dialog=PATH] [--starts=N]
+//   velmora_bench [--quick] [--only=NAME] [--velmora=PATH] [--floor=PATH] [--min-dialog=PATH]
+//                 [--starts=N]
 // tools/bench.sh builds it and runs it under Wine on a virtual display.
 #include "bench/harness.h"
 
@@ -70,13 +71,15 @@ int main(int argc, char** argv)
             options.strOnly = strValue;
         else if (TakeValue(argv[i], "--velmora=", &strValue))
             options.strVelmora = strValue;
+        else if (TakeValue(argv[i], "--floor=", &strValue))
+            options.strFloor = strValue;
         else if (TakeValue(argv[i], "--min-dialog=", &strValue))
             options.strMinDialog = strValue;
         else if (TakeValue(argv[i], "--starts=", &strValue))
             options.nStarts = std::max(1, atoi(strValue.c_str()));
         else {
             fprintf(stderr, "usage: velmora_bench [--quick] [--only=NAME] [--velmora=PATH] "
-                            "[--min-dialog=PATH] [--starts=N]\n");
+                            "[--floor=PATH] [--min-dialog=PATH] [--starts=N]\n");
             return 2;
         }
     }

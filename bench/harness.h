@@ -83,9 +83,10 @@ struct BenchOptions
 {
     bool bQuick = false;          // fewer repetitions, for trying the harness out
     std::string strOnly;          // run only the groups whose name contains this
-    std::string strVelmora;       // Windows path of Velmora.exe (start-up row)
+    std::string strVelmora;       // Windows path of Velmora.exe (start-up rows)
+    std::string strFloor;         // Windows path of the floor program, beside it
     std::string strMinDialog;     // Windows path of the baseline dialog program
-    int nStarts = 11;             // process starts of each program (start-up row)
+    int nStarts = 11;             // process starts of each program (start-up rows)
 };
 
 // A group of rows: its name and the function that measures them. Groups run in

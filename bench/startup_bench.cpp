@@ -1,10 +1,17 @@
 // Start-up: Velmora.exe as a whole process, from its start to its window fully
-// painted, against a minimal dialog program started and watched the same way.
+// painted, against its floor (bench/startup_floor: the same platform work done
+// by plain Win32, with the same resources) and against a minimal dialog, all
+// three started and watched the same way, in turn.
 //
 // "Fully painted" is seen from outside, as a user would see it: the window is
 // found by its title and every probe point of its client area shows on the
-// screen the colour the program paints there (for Velmora: the background
-// image and each of the eight buttons' faces).
+// screen the colour the program paints there (for Velmora and its floor: the
+// background image and each of the eight buttons' faces).
+//
+// The same watch times the steps of each start: when the window exists (the
+// dialog is made before it initialises), when it is shown (its initialisation
+// sizes and shows it), when the background is on the screen and when the
+// buttons are. Seen from outside, so neither program is touched for it.
 #include "bench/fixtures.h"
 #include "bench/harness.h"
 #include "bench/min_dialog/min_dialog.h"
@@ -27,7 +34,17 @@ struct Program
 {
     std::string strPath;
     const char* pszTitle;
-    std::vector<Probe> probes;
+    std::vector<Probe> background;
+    std::vector<Probe> faces;  // seen after the background, or none
+};
+
+// Microseconds from CreateProcess to each step; negative: not seen.
+struct Timeline
+{
+    double dMade = -1;
+    double dShown = -1;
+    double dBackground = -1;
+    double dPainted = -1;
 };
 
 // Pixels of a bitmap resource of this program (the same resources as Velmora's).
@@ -56,19 +73,25 @@ private:
     HGDIOBJ m_hOld;
 };
 
-std::vector<Probe> LauncherProbes()
+// The header band, the panel below the buttons and the footer strip: colours
+// that neither an unpainted window nor the dialog's grey would show.
+std::vector<Probe> BackgroundProbes()
 {
     std::vector<Probe> probes;
     ResourceBitmap background(IDB_BACKGROUND);
     if (!background.IsLoaded())
         return probes;
-    // The header band, the panel below the buttons and the footer strip: colours
-    // that neither an unpainted window nor the dialog's grey would show.
     const POINT points[] = {{400, 40}, {780, 10}, {60, 450}, {700, 555}, {300, 555}};
     for (const POINT& pt : points)
         probes.push_back(Probe{pt, {background.Pixel(pt.x, pt.y)}});
-    // Each button's face: frame 0, or frame 3 for the one with the focus, or
-    // frame 1 should the pointer be over it.
+    return probes;
+}
+
+// Each button's face: frame 0, or frame 3 for the one with the focus, or
+// frame 1 should the pointer be over it.
+std::vector<Probe> FaceProbes()
+{
+    std::vector<Probe> probes;
     for (int n = 0; n < 8; ++n) {
         ResourceBitmap strip(IDB_TOOL1 - n);
         if (!strip.IsLoaded())
@@ -89,12 +112,8 @@ std::vector<Probe> MinDialogProbes()
     return probes;
 }
 
-bool IsPainted(HWND hWnd, HDC hScreen, const std::vector<Probe>& probes)
+bool Shows(HDC hScreen, POINT origin, const std::vector<Probe>& probes)
 {
-    if (!IsWindowVisible(hWnd))
-        return false;
-    POINT origin = {0, 0};
-    ClientToScreen(hWnd, &origin);
     for (const Probe& probe : probes) {
         const COLORREF cr = GetPixel(hScreen, origin.x + probe.ptClient.x, origin.y + probe.ptClient.y);
         bool bMatch = false;
@@ -106,9 +125,9 @@ bool IsPainted(HWND hWnd, HDC hScreen, const std::vector<Probe>& probes)
     return true;
 }
 
-// Microseconds from CreateProcess to the painted window, or a negative value
-// when it did not come within the time-out. The process is ended afterwards.
-double StartOnce(const Program& program)
+// The steps of one start, until the window is painted or the time-out. The
+// process is ended afterwards.
+Timeline StartOnce(const Program& program)
 {
     std::string strDir = program.strPath;
     const size_t nSlash = strDir.find_last_of("\\/");
@@ -119,15 +138,28 @@ double StartOnce(const Program& program)
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    double dUs = -1;
+    Timeline t;
     Stopwatch sw;
     if (CreateProcessA(program.strPath.c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr,
                        strDir.c_str(), &si, &pi)) {
         while (sw.ElapsedUs() < START_TIMEOUT_US) {
             HWND hWnd = FindWindowA(nullptr, program.pszTitle);
-            if (hWnd && IsPainted(hWnd, hScreen, program.probes)) {
-                dUs = sw.ElapsedUs();
-                break;
+            const double dNow = sw.ElapsedUs();
+            if (hWnd && t.dMade < 0)
+                t.dMade = dNow;
+            if (hWnd && IsWindowVisible(hWnd)) {
+                if (t.dShown < 0)
+                    t.dShown = dNow;
+                POINT origin = {0, 0};
+                ClientToScreen(hWnd, &origin);
+                if (Shows(hScreen, origin, program.background)) {
+                    if (t.dBackground < 0)
+                        t.dBackground = dNow;
+                    if (Shows(hScreen, origin, program.faces)) {
+                        t.dPainted = dNow;
+                        break;
+                    }
+                }
             }
             Sleep(1);
         }
@@ -142,45 +174,93 @@ double StartOnce(const Program& program)
     // The next start must not find this one's window.
     for (int i = 0; i < 200 && FindWindowA(nullptr, program.pszTitle); ++i)
         Sleep(10);
-    return dUs;
+    return t;
 }
+
+// The medians of the starts of one program: the whole start and its steps.
+struct StartTimes
+{
+    std::vector<double> painted, made, shown, background, faces;
+    int nFailed = 0;
+
+    void Add(const Timeline& t)
+    {
+        if (t.dPainted < 0) {
+            ++nFailed;
+            return;
+        }
+        painted.push_back(t.dPainted);
+        made.push_back(t.dMade);
+        shown.push_back(t.dShown - t.dMade);
+        background.push_back(t.dBackground - t.dShown);
+        faces.push_back(t.dPainted - t.dBackground);
+    }
+};
 
 std::vector<BenchRow> RunStartup(const BenchOptions& options)
 {
-    if (options.strVelmora.empty() || options.strMinDialog.empty()) {
-        fprintf(stderr, "bench: start-up needs --velmora and --min-dialog\n");
+    if (options.strVelmora.empty() || options.strFloor.empty() || options.strMinDialog.empty()) {
+        fprintf(stderr, "bench: start-up needs --velmora, --floor and --min-dialog\n");
         return {};
     }
-    const Program launcher = {options.strVelmora, LAUNCHER_TITLE, LauncherProbes()};
-    const Program baseline = {options.strMinDialog, MIN_DIALOG_TITLE, MinDialogProbes()};
-    if (launcher.probes.empty()) {
+    const Program programs[3] = {
+        {options.strVelmora, LAUNCHER_TITLE, BackgroundProbes(), FaceProbes()},
+        {options.strFloor, LAUNCHER_TITLE, BackgroundProbes(), FaceProbes()},
+        {options.strMinDialog, MIN_DIALOG_TITLE, MinDialogProbes(), {}},
+    };
+    if (programs[0].background.empty() || programs[0].faces.size() != 8) {
         fprintf(stderr, "bench: no artwork in this program to check Velmora's window against\n");
         return {};
     }
 
     // One start of each first, not counted: the first start of a program in
     // the prefix loads what later starts find in the cache.
-    StartOnce(launcher);
-    StartOnce(baseline);
+    for (const Program& program : programs)
+        StartOnce(program);
     const int nStarts = options.bQuick ? 3 : options.nStarts;
-    std::vector<double> launcherUs, baselineUs;
-    int nFailed = 0;
+    StartTimes times[3];
     for (int i = 0; i < nStarts; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const bool bLauncher = (k == 0) == (i % 2 == 0);
-            const double dUs = StartOnce(bLauncher ? launcher : baseline);
-            if (dUs < 0)
-                ++nFailed;
-            else
-                (bLauncher ? launcherUs : baselineUs).push_back(dUs);
+        // Each round in another order, so that none always follows the same one.
+        for (int k = 0; k < 3; ++k) {
+            const int n = (k + i) % 3;
+            times[n].Add(StartOnce(programs[n]));
         }
     }
+    const StartTimes& launcher = times[0];
+    const StartTimes& floor = times[1];
+    const StartTimes& dialog = times[2];
+
+    std::vector<BenchRow> rows;
     char szSize[96];
-    snprintf(szSize, sizeof szSize, "%d starts each%s", nStarts, nFailed ? ", some never painted" : "");
-    BenchRow row = RatioRow("start to window painted (process)", szSize, Median(launcherUs), Median(baselineUs), 1.3);
-    if (nFailed)
-        row.verdict = VERDICT_MISSED;
-    return {row};
+    snprintf(szSize, sizeof szSize, "%d starts each%s", nStarts,
+             launcher.nFailed + floor.nFailed + dialog.nFailed ? ", some never painted" : "");
+    rows.push_back(RatioRow("start to window painted, Velmora / floor", szSize, Median(launcher.painted),
+                            Median(floor.painted), 1.10));
+    if (launcher.nFailed || floor.nFailed)
+        rows.back().verdict = VERDICT_MISSED;
+    rows.push_back(CompareRow("start to window painted, floor / minimal dialog", szSize,
+                              Median(floor.painted), Median(dialog.painted)));
+    rows.push_back(CompareRow("start to window painted, Velmora / minimal dialog", szSize,
+                              Median(launcher.painted), Median(dialog.painted)));
+    // The steps, Velmora against its floor.
+    const struct { const char* pszName; std::vector<double> StartTimes::*pTimes; } steps[] = {
+        {"  step: start to window made, Velmora / floor", &StartTimes::made},
+        {"  step: made to shown, Velmora / floor", &StartTimes::shown},
+        {"  step: shown to background seen, Velmora / floor", &StartTimes::background},
+        {"  step: background to buttons seen, Velmora / floor", &StartTimes::faces},
+    };
+    for (const auto& step : steps)
+        rows.push_back(CompareRow(step.pszName, szSize, Median(launcher.*step.pTimes), Median(floor.*step.pTimes)));
+    // And the floor's against the minimal dialog's, which has no buttons: what
+    // each step costs the platform.
+    for (const auto& step : steps) {
+        if (step.pTimes == &StartTimes::faces)
+            continue;
+        std::string strName = step.pszName;
+        strName.replace(strName.find("Velmora / floor"), 15, "floor / minimal dialog");
+        rows.push_back(CompareRow(strName, szSize, Median(floor.*step.pTimes), Median(dialog.*step.pTimes)));
+    }
+    return rows;
 }
 
 const BenchGroupRegistrar registrar(40, "startup", RunStartup);

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 source "$root/tools/build.sh"
-targets=(velmora_bench min_dialog)
+targets=(velmora_bench min_dialog startup_floor)
 [ -f "$root/app/main.cpp" ] && targets+=(Velmora)
 velmora_build "${targets[@]}" >/dev/null
 
@@ -17,18 +17,20 @@ trap velmora_stop_display EXIT
 velmora_start_display "$build"
 "$root/tools/make-prefix.sh" "$build"
 
-# Velmora starts from a stick folder with a full tool table, as shipped.
+# Velmora starts from a stick folder with a full tool table, as shipped; its
+# floor starts from the same folder and reads the same table.
 stick="$build/bench-stick"
 rm -rf "$stick"
 mkdir -p "$stick/驱动和软件"
 args=()
 if [ -f "$build/Velmora.exe" ]; then
-    cp "$build/Velmora.exe" "$stick/"
+    cp "$build/Velmora.exe" "$build/bench/startup_floor.exe" "$stick/"
     for n in 1 2 3 4 5 6 7 8; do
         printf '[Tools_%d]\r\nDescription=工具 %d\r\nDefaultPath=Program Files\\Kestrin\\tool%d.exe\r\nPath=驱动和软件\\tool%d\\tool%d.exe\r\n' \
                "$n" "$n" "$n" "$n" "$n"
     done | iconv -f UTF-8 -t GBK >"$stick/驱动和软件/setup.ini"
     args+=("--velmora=$(winepath -w "$stick/Velmora.exe" 2>/dev/null)")
+    args+=("--floor=$(winepath -w "$stick/startup_floor.exe" 2>/dev/null)")
 fi
 args+=("--min-dialog=$(winepath -w "$build/bench/min_dialog.exe" 2>/dev/null)")
 
