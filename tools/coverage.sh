@@ -41,7 +41,7 @@ cd "$root"
 rm -rf "$build/coverage"
 mkdir -p "$build/coverage"
 gcovr --root "$root" --object-directory "$build" \
-      --gcov-executable i686-w64-mingw32-gcov-posix -j "$(nproc)" \
+      --gcov-executable i686-w64-mingw32-gcov-win32 -j "$(nproc)" \
       --filter '(framework|gfx|controls|launcher|app|programs)/' \
       --exclude-throw-branches --exclude-unreachable-branches \
       --json "$build/coverage.json" \
