@@ -4,13 +4,14 @@
 # programs start on Windows XP), Wine for 32- and 64-bit prefixes (wine32 and
 # wine64), a virtual X display,
 # the pointer driver, screen capture, the CJK font, Wine's raster fonts (which
-# a test loads for itself), the zh_CN locale and the coverage report (gcovr).
+# a test loads for itself), the zh_CN locale, Python (a build step and a test)
+# and the coverage report (gcovr).
 # Idempotent: does nothing when everything is present.
 set -euo pipefail
 
 packages=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xdotool x11-apps x11-utils imagemagick fonts-wqy-zenhei fonts-wine locales googletest
-          python3-pil gcovr)
+          python3 python3-pil gcovr)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 
