@@ -1,9 +1,12 @@
 // The shipped programs as Windows loads them, read from their files: 32-bit
 // images that may be placed at any base (ASLR, with the relocations that
-// needs) and keep their data from running (DEP), importing nothing but the
-// system's own DLLs.
+// needs) and keep their data from running (DEP), run from the swap file when
+// started from a stick or a share, terminal-server aware, importing nothing
+// but the system's own DLLs.
 #include "framework/win32.h"
 #include "tests/support/e2e_user.h"
+
+#include <imagehlp.h>
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,27 @@ TEST(ShippedImages, ThirtyTwoBitWithAslrAndDep)
         // A movable image needs its relocations: a stripped file keeps them.
         EXPECT_FALSE(nt.FileHeader.Characteristics & IMAGE_FILE_RELOCS_STRIPPED);
         EXPECT_GT(image.Directory(IMAGE_DIRECTORY_ENTRY_BASERELOC).Size, 0u);
+    }
+}
+
+TEST(ShippedImages, RunFromSwapAndTerminalServerAware)
+{
+    for (const Shipped& exe : kShipped) {
+        SCOPED_TRACE(exe.path);
+        std::string path = e2e::NativePath(exe.path);
+        PeImage image(path);
+        ASSERT_TRUE(image.Ok());
+        const IMAGE_NT_HEADERS32& nt = image.Nt();
+        // A stick pulled while the program runs must not take its pages along.
+        EXPECT_TRUE(nt.FileHeader.Characteristics & IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP);
+        EXPECT_TRUE(nt.FileHeader.Characteristics & IMAGE_FILE_NET_RUN_FROM_SWAP);
+        EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+        // The flags are set after linking: the checksum must be the file's again.
+        DWORD nHeaderSum = 0, nComputedSum = 0;
+        ASSERT_EQ(static_cast<DWORD>(CHECKSUM_SUCCESS),
+                  ::MapFileAndCheckSumA(&path[0], &nHeaderSum, &nComputedSum));
+        EXPECT_NE(0u, nHeaderSum);
+        EXPECT_EQ(nComputedSum, nHeaderSum);
     }
 }
 
