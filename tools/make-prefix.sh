@@ -9,7 +9,7 @@ build=$1
 source "$root/tools/wine-env.sh" "$build"
 template=${VELMORA_PREFIX_TEMPLATE:-$build/wineprefix-template}
 # Names the settings below: a template made with other settings is made again.
-settings="unmanaged hover-50 crash-report-no-dialog"
+settings="unmanaged hover-50 crash-report-no-dialog win10"
 
 if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     rm -rf "$template"
@@ -23,6 +23,10 @@ if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     # A crashing process prints Wine's crash report (with source lines where the
     # build has them) and ends, instead of waiting behind a dialog nobody sees.
     WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Windows 10, where nearly every stick ends up (a 32-bit prefix would be
+    # Windows 7): it tells a program its true version only if its manifest
+    # names Windows 10.
+    WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f >/dev/null 2>&1
     WINEPREFIX="$template" wineserver -w
     echo "$settings" >"$template/.velmora-ready"
 fi

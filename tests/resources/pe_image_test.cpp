@@ -4,10 +4,11 @@
 // started from a stick or a share, terminal-server aware, importing nothing
 // but the system's own DLLs.
 #include "framework/win32.h"
+#include "tests/resources/shipped_programs.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/test_files.h"
 
 #include <imagehlp.h>
-#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -95,26 +96,11 @@ bool IsSystemDll(std::string name)
     return false;
 }
 
-struct Shipped {
-    const char* path;
-    WORD subsystem;
-};
-
-const Shipped kShipped[] = {
-    {RESOURCES_VELMORA_EXE, IMAGE_SUBSYSTEM_WINDOWS_GUI},
-#ifdef RESOURCES_MARKUP_VIEW_EXE
-    {RESOURCES_MARKUP_VIEW_EXE, IMAGE_SUBSYSTEM_WINDOWS_GUI},
-#endif
-#ifdef RESOURCES_STICK_CHECK_EXE
-    {RESOURCES_STICK_CHECK_EXE, IMAGE_SUBSYSTEM_WINDOWS_CUI},
-#endif
-};
-
 }  // namespace
 
 TEST(ShippedImages, ThirtyTwoBitWithAslrAndDep)
 {
-    for (const Shipped& exe : kShipped) {
+    for (const ShippedProgram& exe : kShippedPrograms) {
         SCOPED_TRACE(exe.path);
         PeImage image(e2e::NativePath(exe.path));
         ASSERT_TRUE(image.Ok());
@@ -131,7 +117,7 @@ TEST(ShippedImages, ThirtyTwoBitWithAslrAndDep)
 
 TEST(ShippedImages, RunFromSwapAndTerminalServerAware)
 {
-    for (const Shipped& exe : kShipped) {
+    for (const ShippedProgram& exe : kShippedPrograms) {
         SCOPED_TRACE(exe.path);
         std::string path = e2e::NativePath(exe.path);
         PeImage image(path);
@@ -153,7 +139,7 @@ TEST(ShippedImages, RunFromSwapAndTerminalServerAware)
 TEST(ShippedImages, ImportOnlySystemDlls)
 {
     // The C and C++ runtimes and the stack protector's support are linked in.
-    for (const Shipped& exe : kShipped) {
+    for (const ShippedProgram& exe : kShippedPrograms) {
         SCOPED_TRACE(exe.path);
         PeImage image(e2e::NativePath(exe.path));
         ASSERT_TRUE(image.Ok());
