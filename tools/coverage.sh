@@ -9,8 +9,8 @@
 # with its failure, after the report.
 # Usage: tools/coverage.sh [ctest arguments]
 #        (BUILD_DIR overrides the release folder; this one is BUILD_DIR-coverage)
-set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
 base=${BUILD_DIR:-$root/build}
 build=$base-coverage
 build_type=Coverage

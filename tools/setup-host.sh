@@ -7,7 +7,7 @@
 # a test loads for itself), the zh_CN locale, Python (a build step and a test)
 # and the coverage report (gcovr).
 # Idempotent: does nothing when everything is present.
-set -euo pipefail
+source "$(dirname "$0")/stop-says-why.sh"
 
 packages=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xdotool x11-apps x11-utils imagemagick fonts-wqy-zenhei fonts-wine locales googletest
@@ -29,7 +29,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${SUDO[@]}" apt-get update -qq
-    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if ! "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+        echo "setup: apt-get could not install ${missing[*]}" >&2
+        exit 1
+    fi
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
