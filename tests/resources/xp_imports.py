@@ -82,7 +82,7 @@ XP_MSVCRT = set('''
     _XcptFilter _except_handler3 _setjmp _setjmp3 _longjmp _purecall
     _fpreset _controlfp _control87 _clearfp _statusfp _errno __doserrno _assert
     _beginthread _beginthreadex _endthread _endthreadex
-    _open _wopen _close _read _write _lseek _lseeki64 _commit _isatty _fileno _setmode
+    _open _wopen _close _read _write _lseek _lseeki64 _commit _locking _isatty _fileno _setmode
     _get_osfhandle _open_osfhandle _dup _dup2 _access _waccess _chmod _unlink _wunlink
     _stat _wstat _fstat _stati64 _fstati64 _getcwd _wgetcwd _chdir _mkdir _rmdir
     _fdopen _wfopen _wfdopen _fsopen _flushall _getpid _putenv _wputenv _wgetenv
