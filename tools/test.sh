@@ -40,8 +40,9 @@ suites=("${suite_names[@]}")
 if [[ ${1:-} == --only=* ]]; then
     IFS=, read -ra suites <<<"${1#--only=}"
     shift
+    [ ${#suites[@]} -gt 0 ] || suites=("")
     for s in "${suites[@]}"; do
-        if [ -z "${suite_folder[$s]:-}" ]; then
+        if [ -z "$s" ] || [ -z "${suite_folder[$s]:-}" ]; then
             echo "test: --only takes suites of: ${suite_names[*]} (comma-separated), not \"$s\"" >&2
             exit 2
         fi
@@ -114,4 +115,4 @@ for s in "${suites[@]}"; do
         echo "$s suite: passed"
     fi
 done
-[ ${#failed[@]} -eq 0 ]
+if [ ${#failed[@]} -gt 0 ]; then exit 1; fi
