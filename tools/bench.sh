@@ -3,8 +3,8 @@
 # Wine on a virtual display with a pristine private prefix; prints one table.
 # Usage: tools/bench.sh [--quick] [--only=NAME] [--starts=N]
 #        (BUILD_DIR overrides the build folder)
-set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
 build=${BUILD_DIR:-$root/build}
 source "$root/tools/build.sh"
 targets=(velmora_bench min_dialog startup_floor)

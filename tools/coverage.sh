@@ -9,8 +9,8 @@
 # with its failure, after the report.
 # Usage: tools/coverage.sh [ctest arguments]
 #        (BUILD_DIR overrides the release folder; this one is BUILD_DIR-coverage)
-set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
 base=${BUILD_DIR:-$root/build}
 build=$base-coverage
 build_type=Coverage
@@ -41,7 +41,7 @@ cd "$root"
 rm -rf "$build/coverage"
 mkdir -p "$build/coverage"
 gcovr --root "$root" --object-directory "$build" \
-      --gcov-executable i686-w64-mingw32-gcov-posix -j "$(nproc)" \
+      --gcov-executable i686-w64-mingw32-gcov-win32 -j "$(nproc)" \
       --filter '(framework|gfx|controls|launcher|app|programs)/' \
       --exclude-throw-branches --exclude-unreachable-branches \
       --json "$build/coverage.json" \

@@ -1,28 +1,52 @@
 #!/usr/bin/env bash
 # Makes the private Wine prefix of a build folder: a template prefix is made once
 # (wineboot takes half a minute), every run gets a pristine copy of it.
-# Usage: tools/make-prefix.sh BUILD_DIR   (with DISPLAY set)
-#        VELMORA_PREFIX_TEMPLATE names another template folder, shared by build folders.
-set -euo pipefail
+# Usage: tools/make-prefix.sh BUILD_DIR [win32|win64]   (with DISPLAY set)
+#        win32 (the default) makes BUILD_DIR/wineprefix; win64 makes
+#        BUILD_DIR/wineprefix64, a 64-bit prefix where the 32-bit programs run
+#        under WoW64 (C:\windows\system32 is then C:\windows\syswow64 for them).
+#        VELMORA_PREFIX_TEMPLATE names another template folder, shared by build
+#        folders (the 64-bit template is that name with -win64 added).
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
 build=$1
-source "$root/tools/wine-env.sh" "$build"
+arch=${2:-win32}
+case $arch in
+    win32|win64) ;;
+    *) echo "make-prefix: the prefix is win32 or win64, not $arch" >&2; exit 2 ;;
+esac
+source "$root/tools/wine-env.sh" "$build" "$arch"
 template=${VELMORA_PREFIX_TEMPLATE:-$build/wineprefix-template}
+if [ "$arch" = win64 ]; then template=$template-win64; fi
 # Names the settings below: a template made with other settings is made again.
-settings="unmanaged hover-50 crash-report-no-dialog"
+settings="$arch unmanaged hover-50 crash-report-no-dialog win10"
 
 if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     rm -rf "$template"
-    WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
-    WINEPREFIX="$template" wineserver -w
+    mkdir -p "$(dirname "$template")"
+    log="$template.log"
+    if ! WINEPREFIX="$template" wineboot -i >"$log" 2>&1 || ! WINEPREFIX="$template" wineserver -w ||
+       [ ! -f "$template/system.reg" ]; then
+        echo "make-prefix: wineboot could not make the $arch prefix $template (its output: $log)" >&2
+        exit 1
+    fi
+    if [ "$arch" = win64 ] && [ ! -d "$template/drive_c/windows/syswow64" ]; then
+        echo "make-prefix: $template has no syswow64 folder: is wine32 installed beside wine64?" >&2
+        exit 1
+    fi
+    reg() { WINEPREFIX="$template" wine reg add "$@" /f >>"$log" 2>&1; }
     # Without a window manager, unmanaged windows behave like on Windows: Wine draws
     # the frame, the X window equals the window rectangle and hides do not stall.
-    WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
     # Mouse-leave arrives about one hover time after the pointer leaves.
-    WINEPREFIX="$template" wine reg add 'HKCU\Control Panel\Mouse' /v MouseHoverTime /t REG_SZ /d 50 /f >/dev/null 2>&1
+    reg 'HKCU\Control Panel\Mouse' /v MouseHoverTime /t REG_SZ /d 50
     # A crashing process prints Wine's crash report (with source lines where the
     # build has them) and ends, instead of waiting behind a dialog nobody sees.
-    WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
+    # Windows 10, where nearly every stick ends up (a 32-bit prefix would be
+    # Windows 7): it tells a program its true version only if its manifest
+    # names Windows 10.
+    reg 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10
     WINEPREFIX="$template" wineserver -w
     echo "$settings" >"$template/.velmora-ready"
 fi

@@ -4,8 +4,8 @@
 # there under Wine. With a desktop (DISPLAY set) the window shows
 # on it until you close it; without one it runs on a virtual display, a
 # screenshot is saved to build/demo-screenshot.png, and the launcher is ended.
-set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
 build=${BUILD_DIR:-$root/build}
 source "$root/tools/build.sh"
 velmora_build Velmora StickCheck

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Brings a Debian 12 machine to the state the build and the tests need:
-# the mingw-w64 i686 cross toolchain, 32-bit Wine, a virtual X display,
+# the mingw-w64 i686 cross toolchain with the win32 thread model (whose
+# programs start on Windows XP), Wine for 32- and 64-bit prefixes (wine32 and
+# wine64), a virtual X display,
 # the pointer driver, screen capture, the CJK font, Wine's raster fonts (which
-# a test loads for itself), the zh_CN locale and the coverage report (gcovr).
+# a test loads for itself), the zh_CN locale, Python (a build step and a test)
+# and the coverage report (gcovr).
 # Idempotent: does nothing when everything is present.
-set -euo pipefail
+source "$(dirname "$0")/stop-says-why.sh"
 
-packages=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64
+packages=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xdotool x11-apps x11-utils imagemagick fonts-wqy-zenhei fonts-wine locales googletest
-          python3-pil gcovr)
+          python3 python3-pil gcovr)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 
@@ -26,7 +29,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${SUDO[@]}" apt-get update -qq
-    "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if ! "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+        echo "setup: apt-get could not install ${missing[*]}" >&2
+        exit 1
+    fi
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then

@@ -1,57 +1,118 @@
 #!/usr/bin/env bash
 # The test command: sets up the host, builds everything twice, as released
 # (build/) and as the hardened check build (build-hardened/, see
-# cmake/checks.cmake), and runs every test of each under Wine on one virtual
-# display, each suite in a pristine private prefix of its own build folder.
-# Exits non-zero when any test of either suite fails.
-# Usage: tools/test.sh [--only=release|hardened] [ctest arguments]
+# cmake/checks.cmake), and runs the suites below under Wine on one virtual
+# display, each in a pristine private prefix of its build folder. Exits
+# non-zero when any test of any suite fails.
+# Usage: tools/test.sh [--only=SUITE[,SUITE...]] [ctest arguments]
 #        (BUILD_DIR overrides the release folder; the hardened one is BUILD_DIR-hardened)
-set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
 base=${BUILD_DIR:-$root/build}
-declare -A folder=([release]=$base [hardened]=$base-hardened)
-declare -A type=([release]=Release [hardened]=Hardened)
-suites=(release hardened)
+
+# The suites, one a line:
+#   suite NAME FOLDER BUILD-TYPE PREFIX [NAME=VALUE...] [-- CTEST-ARGUMENT...]
+# PREFIX is win32, or win64: a 64-bit Windows where the 32-bit programs run
+# under WoW64. NAME=VALUE settings are exported after tools/wine-env.sh (so
+# LANG and LC_ALL choose another ANSI code page); ctest arguments after --
+# narrow the suite. A variant of a suite is one more line; suites that share
+# a folder share its build.
+suite_names=()
+declare -A suite_folder suite_type suite_arch suite_env suite_ctest
+suite() {
+    local name=$1
+    suite_names+=("$name")
+    suite_folder[$name]=$2
+    suite_type[$name]=$3
+    suite_arch[$name]=$4
+    shift 4
+    local env=() ctest=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do env+=("$1"); shift; done
+    if [ $# -gt 0 ]; then shift; ctest=("$@"); fi
+    suite_env[$name]=$(printf '%s\n' "${env[@]}")
+    suite_ctest[$name]=$(printf '%s\n' "${ctest[@]}")
+}
+suite release   "$base"          Release  win32
+suite release64 "$base"          Release  win64
+suite hardened  "$base-hardened" Hardened win32
+
+suites=("${suite_names[@]}")
 if [[ ${1:-} == --only=* ]]; then
-    suites=("${1#--only=}")
+    IFS=, read -ra suites <<<"${1#--only=}"
     shift
-    if [ -z "${folder[${suites[0]}]:-}" ]; then
-        echo "test: --only takes release or hardened" >&2
-        exit 2
-    fi
+    [ ${#suites[@]} -gt 0 ] || suites=("")
+    for s in "${suites[@]}"; do
+        if [ -z "$s" ] || [ -z "${suite_folder[$s]:-}" ]; then
+            echo "test: --only takes suites of: ${suite_names[*]} (comma-separated), not \"$s\"" >&2
+            exit 2
+        fi
+    done
 fi
 
-build=${folder[${suites[0]}]}
-build_type=${type[${suites[0]}]}
+# Each folder once, with the build type of its suites.
+folders=()
+declare -A folder_type
+for s in "${suites[@]}"; do
+    dir=${suite_folder[$s]}
+    if [ -z "${folder_type[$dir]:-}" ]; then
+        folders+=("$dir")
+        folder_type[$dir]=${suite_type[$s]}
+    elif [ "${folder_type[$dir]}" != "${suite_type[$s]}" ]; then
+        echo "test: suite $s builds $dir as ${suite_type[$s]}, another as ${folder_type[$dir]}" >&2
+        exit 2
+    fi
+done
+build=${folders[0]}
+build_type=${folder_type[$build]}
 source "$root/tools/build.sh"
-for suite in "${suites[@]}"; do
-    velmora_configure "${folder[$suite]}" "${type[$suite]}"
-    velmora_build_in "${folder[$suite]}"
+for dir in "${folders[@]}"; do
+    velmora_configure "$dir" "${folder_type[$dir]}"
+    velmora_build_in "$dir"
 done
 
 source "$root/tools/with-display.sh"
 trap velmora_stop_display EXIT
 velmora_start_display "$build"
-# One template prefix for both suites; each gets its own copy.
+# One template prefix of each kind for all suites; each gets its own copy.
 export VELMORA_PREFIX_TEMPLATE="$base/wineprefix-template"
 
-failed=()
-for suite in "${suites[@]}"; do
-    dir=${folder[$suite]}
-    echo "$DISPLAY" | tr -d : >"$dir/display"
-    source "$root/tools/wine-env.sh" "$dir"
-    "$root/tools/make-prefix.sh" "$dir"
-    echo "== $suite suite ($dir)"
-    ctest --test-dir "$dir" --output-on-failure "$@" || failed+=("$suite")
+# Runs one suite in a shell of its own, so that its settings stay its own.
+# (Called as a condition, it cannot rely on set -e: each step is checked.)
+run_suite() (
+    name=$1
+    dir=${suite_folder[$name]}
+    arch=${suite_arch[$name]}
+    shift
+    env=() ctest=()
+    [ -z "${suite_env[$name]}" ] || readarray -t env <<<"${suite_env[$name]}"
+    [ -z "${suite_ctest[$name]}" ] || readarray -t ctest <<<"${suite_ctest[$name]}"
+    echo "$DISPLAY" | tr -d : >"$dir/display" || return
+    source "$root/tools/wine-env.sh" "$dir" "$arch"
+    if ! "$root/tools/make-prefix.sh" "$dir" "$arch"; then
+        echo "test: the $name suite has no Wine prefix" >&2
+        return 1
+    fi
+    for setting in ${env[@]+"${env[@]}"}; do
+        export "${setting?}"
+    done
+    echo "== $name suite ($dir, $arch prefix${env[*]:+, ${env[*]}})"
+    status=0
+    ctest --test-dir "$dir" --output-on-failure ${ctest[@]+"${ctest[@]}"} "$@" || status=$?
     # Ends whatever the suite left running in its prefix.
     wineserver -k 2>/dev/null || true
+    return $status
+)
+
+failed=()
+for s in "${suites[@]}"; do
+    run_suite "$s" "$@" || failed+=("$s")
 done
 
-for suite in "${suites[@]}"; do
-    if [[ " ${failed[*]} " == *" $suite "* ]]; then
-        echo "$suite suite: FAILED"
+for s in "${suites[@]}"; do
+    if [[ " ${failed[*]} " == *" $s "* ]]; then
+        echo "$s suite: FAILED"
     else
-        echo "$suite suite: passed"
+        echo "$s suite: passed"
     fi
 done
-[ ${#failed[@]} -eq 0 ]
+if [ ${#failed[@]} -gt 0 ]; then exit 1; fi

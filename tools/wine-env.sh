@@ -1,11 +1,17 @@
 # Source this to run the project's Windows programs by hand under the test
-# command's Wine prefix:  source tools/wine-env.sh [BUILD_DIR]
-# (build/, build-hardened/ or build-coverage/: each folder has its own prefix).
+# command's Wine prefix:  source tools/wine-env.sh [BUILD_DIR] [win32|win64]
+# (build/, build-hardened/ or build-coverage/: each folder has its own prefix;
+# win64 is the 64-bit prefix of the folder, where the 32-bit programs run
+# under WoW64, in BUILD_DIR/wineprefix64).
 # Expects the display that tools/test.sh started, or sets DISPLAY yourself.
 _velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _velmora_build=${1:-${BUILD_DIR:-$_velmora_root/build}}
-export WINEPREFIX="$_velmora_build/wineprefix"
-export WINEARCH=win32
+export WINEARCH=${2:-win32}
+if [ "$WINEARCH" = win64 ]; then
+    export WINEPREFIX="$_velmora_build/wineprefix64"
+else
+    export WINEPREFIX="$_velmora_build/wineprefix"
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=zh_CN.UTF-8

@@ -13,9 +13,13 @@ velmora_start_display() {
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     velmora_xvfb_pid=$!
-    local num
-    read -r num <"$fifo"
+    local num=""
+    read -r num <"$fifo" || true
     rm -f "$fifo"
+    if [ -z "$num" ]; then
+        echo "${0##*/}: the virtual display (Xvfb) did not start" >&2
+        return 1
+    fi
     export DISPLAY=":$num"
     echo "$num" >"$build/display"
 }

@@ -27,7 +27,22 @@ protected:
         stick::RemoveTree("E:\\tool.exe");
         stick::RemoveTree("E:\\tool.exe.log");
         stick::RemoveTree("E:\\lnch");
+        for (const char* path : { kSystem32Tool, kNative64Tool }) {
+            stick::RemoveTree(path);
+            stick::RemoveTree(std::string(path) + ".log");
+        }
     }
+
+    // On 64-bit Windows this 32-bit program runs under WoW64, where
+    // Windows\System32 is SysWOW64 for it and Sysnative the real System32.
+    static bool UnderWow64()
+    {
+        BOOL bWow64 = FALSE;
+        return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64;
+    }
+
+    static constexpr const char* kSystem32Tool = "C:\\Windows\\System32\\velmora-launch-tool.exe";
+    static constexpr const char* kNative64Tool = "C:\\Windows\\Sysnative\\velmora-launch-64.exe";
 
     // Runs LaunchTool for entry i while a watcher answers any box it shows.
     std::vector<stick::SeenBox> LaunchWatched(LauncherDialog& dlg, int i)
@@ -216,6 +231,46 @@ TEST_F(Launch, NothingToStartShowsTheErrorBox)
     ::Sleep(300);
     EXPECT_TRUE(stick::ToolRuns(kSystemTool).empty());
     EXPECT_TRUE(stick::ToolRuns(kStickTool).empty());
+}
+
+// A DefaultPath under Windows\System32 is looked for and started where this
+// 32-bit program sees System32: on 64-bit Windows that is SysWOW64, which
+// holds the system's 32-bit programs, and the working directory is the folder
+// as configured.
+TEST_F(Launch, SystemFolderIsTheOneThe32BitProgramSees)
+{
+    ASSERT_TRUE(stick::PlaceMarker(kSystem32Tool));
+    if (UnderWow64()) {
+        // The two views really differ: the file is only in the 32-bit one.
+        EXPECT_TRUE(stick::Exists("C:\\Windows\\SysWOW64\\velmora-launch-tool.exe"));
+        EXPECT_FALSE(stick::Exists("C:\\Windows\\Sysnative\\velmora-launch-tool.exe"));
+    }
+    LauncherDialog dlg;
+    dlg.m_strToolDefaultPath[2] = "Windows\\System32\\velmora-launch-tool.exe";
+    EXPECT_TRUE(LaunchWatched(dlg, 2).empty());
+    std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(kSystem32Tool, 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].dir, "C:\\Windows\\System32");
+}
+
+// Under WoW64 a program that only the 64-bit System32 holds is not there for
+// the launcher: the button falls back to its Path, or shows the error box.
+TEST_F(Launch, SixtyFourBitSystemFolderIsNotLookedIn)
+{
+    if (!UnderWow64())
+        GTEST_SKIP() << "32-bit Windows has one System32";
+    ASSERT_TRUE(stick::PlaceMarker(kNative64Tool));
+    ASSERT_TRUE(stick::PlaceMarker(kStickTool));
+    ASSERT_FALSE(stick::Exists("C:\\Windows\\System32\\velmora-launch-64.exe"));
+    LauncherDialog dlg;
+    dlg.m_strToolDefaultPath[3] = "Windows\\System32\\velmora-launch-64.exe";
+    ExpectNotFoundBox(LaunchWatched(dlg, 3));
+
+    dlg.m_strToolPath[3] = "sub\\tool.exe";
+    EXPECT_TRUE(LaunchWatched(dlg, 3).empty());
+    EXPECT_EQ(stick::WaitForToolRuns(kStickTool, 1).size(), 1u);
+    ::Sleep(300);
+    EXPECT_TRUE(stick::ToolRuns(kNative64Tool).empty());
 }
 
 TEST_F(Launch, EntriesComeFromTheirOwnIndex)

@@ -83,7 +83,7 @@ BOOL CALLBACK ScanChild(HWND hWnd, LPARAM lParam)
 BoxWatcher::BoxWatcher(DWORD pid) : m_pid(pid ? pid : ::GetCurrentProcessId())
 {
     m_before = DialogsOf(m_pid);
-    m_thread = std::thread([this] { Run(); });
+    m_thread.Start([this] { Run(); });
 }
 
 BoxWatcher::~BoxWatcher() { Stop(); }
@@ -91,8 +91,7 @@ BoxWatcher::~BoxWatcher() { Stop(); }
 void BoxWatcher::Stop()
 {
     m_bStop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.Join();
 }
 
 bool BoxWatcher::WaitForBox(DWORD timeoutMs)

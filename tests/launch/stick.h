@@ -6,10 +6,10 @@
 #include "framework/win32.h"
 #include "app/launcher_app.h"
 #include "tests/support/test_files.h"
+#include "tests/support/thread.h"
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace stick {
@@ -92,7 +92,7 @@ private:
     std::vector<SeenBox> m_boxes;
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nSeen{0};
-    std::thread m_thread;
+    TestThread m_thread;
 };
 
 } // namespace stick

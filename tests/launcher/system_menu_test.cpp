@@ -4,6 +4,7 @@
 #include "app/launcher_app.h"
 #include "launcher/launcher_dialog.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <string.h>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -92,7 +92,7 @@ protected:
     {
         LauncherDialog dlg;
         theApp.m_pMainWnd = &dlg;
-        std::thread thread([&] {
+        TestThread thread([&] {
             HWND hWnd = e2e::WaitForTopWindow(::GetCurrentProcessId(), kTitle, 10000);
             if (!hWnd)
                 return;
@@ -105,7 +105,7 @@ protected:
             }
         });
         INT_PTR nResult = dlg.DoModal();
-        thread.join();
+        thread.Join();
         theApp.m_pMainWnd = nullptr;
         return nResult;
     }

@@ -1,10 +1,14 @@
 // The shipped programs as Windows loads them, read from their files: 32-bit
 // images that may be placed at any base (ASLR, with the relocations that
-// needs) and keep their data from running (DEP), importing nothing but the
-// system's own DLLs.
+// needs) and keep their data from running (DEP), run from the swap file when
+// started from a stick or a share, terminal-server aware, importing nothing
+// but the system's own DLLs.
 #include "framework/win32.h"
+#include "tests/resources/shipped_programs.h"
 #include "tests/support/e2e_user.h"
 #include "tests/support/test_files.h"
+
+#include <imagehlp.h>
 
 #include <gtest/gtest.h>
 
@@ -92,26 +96,11 @@ bool IsSystemDll(std::string name)
     return false;
 }
 
-struct Shipped {
-    const char* path;
-    WORD subsystem;
-};
-
-const Shipped kShipped[] = {
-    {RESOURCES_VELMORA_EXE, IMAGE_SUBSYSTEM_WINDOWS_GUI},
-#ifdef RESOURCES_MARKUP_VIEW_EXE
-    {RESOURCES_MARKUP_VIEW_EXE, IMAGE_SUBSYSTEM_WINDOWS_GUI},
-#endif
-#ifdef RESOURCES_STICK_CHECK_EXE
-    {RESOURCES_STICK_CHECK_EXE, IMAGE_SUBSYSTEM_WINDOWS_CUI},
-#endif
-};
-
 }  // namespace
 
 TEST(ShippedImages, ThirtyTwoBitWithAslrAndDep)
 {
-    for (const Shipped& exe : kShipped) {
+    for (const ShippedProgram& exe : kShippedPrograms) {
         SCOPED_TRACE(exe.path);
         PeImage image(e2e::NativePath(exe.path));
         ASSERT_TRUE(image.Ok());
@@ -126,10 +115,31 @@ TEST(ShippedImages, ThirtyTwoBitWithAslrAndDep)
     }
 }
 
+TEST(ShippedImages, RunFromSwapAndTerminalServerAware)
+{
+    for (const ShippedProgram& exe : kShippedPrograms) {
+        SCOPED_TRACE(exe.path);
+        std::string path = e2e::NativePath(exe.path);
+        PeImage image(path);
+        ASSERT_TRUE(image.Ok());
+        const IMAGE_NT_HEADERS32& nt = image.Nt();
+        // A stick pulled while the program runs must not take its pages along.
+        EXPECT_TRUE(nt.FileHeader.Characteristics & IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP);
+        EXPECT_TRUE(nt.FileHeader.Characteristics & IMAGE_FILE_NET_RUN_FROM_SWAP);
+        EXPECT_TRUE(nt.OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+        // The flags are set after linking: the checksum must be the file's again.
+        DWORD nHeaderSum = 0, nComputedSum = 0;
+        ASSERT_EQ(static_cast<DWORD>(CHECKSUM_SUCCESS),
+                  ::MapFileAndCheckSumA(&path[0], &nHeaderSum, &nComputedSum));
+        EXPECT_NE(0u, nHeaderSum);
+        EXPECT_EQ(nComputedSum, nHeaderSum);
+    }
+}
+
 TEST(ShippedImages, ImportOnlySystemDlls)
 {
     // The C and C++ runtimes and the stack protector's support are linked in.
-    for (const Shipped& exe : kShipped) {
+    for (const ShippedProgram& exe : kShippedPrograms) {
         SCOPED_TRACE(exe.path);
         PeImage image(e2e::NativePath(exe.path));
         ASSERT_TRUE(image.Ok());

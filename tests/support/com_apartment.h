@@ -5,12 +5,12 @@
 #pragma once
 
 #include "framework/win32.h"
+#include "tests/support/thread.h"
 
 #include <objbase.h>
 
 #include <functional>
 #include <ostream>
-#include <thread>
 
 enum class ComApartment { None, SingleThreaded, MultiThreaded };
 
@@ -34,5 +34,5 @@ inline ComApartment ThreadComApartment()
 
 inline void RunOnNewThread(const std::function<void()>& fn)
 {
-    std::thread(fn).join();
+    TestThread(fn).Join();
 }

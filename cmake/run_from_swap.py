@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Marks a linked PE32 program to be run from the swap file.
+
+A program started from a stick or a network share is otherwise paged in from
+there as it needs its pages, and a stick pulled while it runs ends it with an
+in-page error on the next page it touches. With IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP
+and IMAGE_FILE_NET_RUN_FROM_SWAP Windows copies the whole image to the swap
+file when it loads it from such a medium. The linker has no option for them,
+so this sets the two bits in the file header after linking and puts the
+image's checksum right again. Setting them twice changes nothing.
+
+Usage: run_from_swap.py PROGRAM.exe
+"""
+import os
+import struct
+import sys
+import tempfile
+
+REMOVABLE_RUN_FROM_SWAP = 0x0400
+NET_RUN_FROM_SWAP = 0x0800
+
+
+def checksum(image):
+    """The PE checksum of an image whose checksum field is zero: its 16-bit
+    words added with the carry folded back in, plus its length."""
+    total = sum(word for (word,) in struct.iter_unpack('<H', image + b'\0' * (len(image) % 2)))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return (total + len(image)) & 0xFFFFFFFF
+
+
+def mark(path):
+    with open(path, 'rb') as f:
+        image = bytearray(f.read())
+    if len(image) < 0x40 or image[:2] != b'MZ':
+        raise ValueError('not a PE file')
+    nt = struct.unpack_from('<I', image, 0x3C)[0]
+    optional = nt + 24
+    if nt + 24 + 68 > len(image) or image[nt:nt + 4] != b'PE\0\0' or \
+            struct.unpack_from('<H', image, optional)[0] != 0x10B:
+        raise ValueError('not a PE32 image')
+    characteristics_pos, checksum_pos = nt + 4 + 18, optional + 64
+    characteristics = struct.unpack_from('<H', image, characteristics_pos)[0]
+    struct.pack_into('<H', image, characteristics_pos,
+                     characteristics | REMOVABLE_RUN_FROM_SWAP | NET_RUN_FROM_SWAP)
+    struct.pack_into('<I', image, checksum_pos, 0)
+    struct.pack_into('<I', image, checksum_pos, checksum(bytes(image)))
+    # Written beside it and put in place whole: never a half-written program.
+    folder = os.path.dirname(os.path.abspath(path))
+    with tempfile.NamedTemporaryFile(dir=folder, delete=False) as f:
+        f.write(image)
+        temp = f.name
+    try:
+        os.chmod(temp, os.stat(path).st_mode)
+        os.replace(temp, path)
+    except OSError:
+        os.unlink(temp)
+        raise
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    try:
+        mark(sys.argv[1])
+    except (OSError, ValueError) as e:
+        print(f'run_from_swap: {sys.argv[1]}: {e}', file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
