@@ -3,6 +3,8 @@
 
 #include "framework/code_page.h"
 
+#include <algorithm>
+
 namespace {
 
 // The profile reader also takes the old end-of-file mark for a blank.
@@ -182,6 +184,7 @@ BOOL DecodeToUtf16(const std::string& bytes, SetupEncoding nEncoding, std::wstri
 SetupText ParseSetupText(const std::string& bytes)
 {
     SetupText setup;
+    std::vector<int> linesWithoutGbk;
     auto startsWith = [&](const char* mark, size_t n) { return bytes.compare(0, n, mark, n) == 0; };
     if (startsWith("\xEF\xBB\xBF", 3)) {
         setup.nEncoding = SetupEncoding::Utf8Bom;
@@ -193,14 +196,14 @@ SetupText ParseSetupText(const std::string& bytes)
         DecodeToUtf16(bytes.substr(0, bytes.size() & ~static_cast<size_t>(1)), setup.nEncoding, text);
         // Read as Unicode, handed on in the program's code page.
         setup.strText = std::string(TextFromWide(text.c_str(), static_cast<int>(text.size())));
-        int nLine = 1;
-        for (size_t nStart = 0; nStart < text.size(); ++nLine) {
+        int nTextLine = 1;
+        for (size_t nStart = 0; nStart < text.size(); ++nTextLine) {
             size_t nEnd = text.find_first_of(L"\r\n", nStart);
             if (nEnd == std::wstring::npos)
                 nEnd = text.size();
             CString strLine;
             if (!TextFromWideExact(text.data() + nStart, static_cast<int>(nEnd - nStart), strLine))
-                setup.linesWithoutGbk.push_back(nLine);
+                linesWithoutGbk.push_back(nTextLine);
             nStart = nEnd + (text.compare(nEnd, 2, L"\r\n") == 0 ? 2 : 1);
         }
     } else {
@@ -226,6 +229,8 @@ SetupText ParseSetupText(const std::string& bytes)
         if (nEnd == std::string::npos)
             nEnd = setup.strText.size();
         setup.lines.push_back(TakeLineApart(++nLine, setup.strText.substr(nStart, nEnd - nStart)));
+        setup.lines.back().bWithoutGbk =
+            std::find(linesWithoutGbk.begin(), linesWithoutGbk.end(), nLine) != linesWithoutGbk.end();
         nStart = nEnd + (setup.strText.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
     }
     return setup;

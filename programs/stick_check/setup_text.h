@@ -22,6 +22,7 @@ struct SetupLine
     Kind nKind = Blank;
     std::string strName;    // section name or key, blanks trimmed
     std::string strValue;   // key value, blanks and one pair of quotes trimmed
+    bool bWithoutGbk = false;  // UTF-16: it held a character GBK has no form for ('?' now)
 };
 
 struct SetupText
@@ -38,8 +39,6 @@ struct SetupText
     // The text in the program's code page (GBK): a byte-order mark dropped,
     // UTF-16 converted (characters without a GBK form become '?').
     std::string strText;
-    // UTF-16: the lines holding a character that GBK has no form for.
-    std::vector<int> linesWithoutGbk;
     std::vector<SetupLine> lines;
 };
 

@@ -309,7 +309,7 @@ void CheckEncoding(const SetupText& setup, const SetupLines& used, StickReport& 
         for (int n = 0; n < TOOL_COUNT; ++n)
             for (int k : { KEY_PATH, KEY_DEFAULT_PATH }) {
                 const SetupLine* p = used.used[n][k];
-                if (p && std::count(setup.linesWithoutGbk.begin(), setup.linesWithoutGbk.end(), p->nLine))
+                if (p && p->bWithoutGbk)
                     report.findings.push_back(Say("第 %d 行：[Tools_%d] 的 %s 里有 GBK 中没有的字符（上面显示为 ?）："
                                                   "启动器读 UTF-16 的 setup.ini 没有问题，但它用 GBK 处理路径，这个值找不到文件；"
                                                   "请把文件或文件夹改成只用 GBK 里有的字符的名字。", p->nLine, n + 1, kKeys[k]));
@@ -435,7 +435,7 @@ void CheckValue(const StickOptions& options, const ButtonRow& row, const SetupLi
     if (v.size() > TOOL_VALUE_BUFFER_SIZE - 1)
         report.findings.push_back(Say("第 %d 行：[%s] 的 %s 有 %d 字节，启动器只读到前 1,023 字节，路径就不对了；请缩短它。",
                                       l, s.c_str(), k, static_cast<int>(v.size())));
-    if (v.find_first_of("*?") != std::string::npos)
+    if (v.find_first_of(line.bWithoutGbk ? "*" : "*?") != std::string::npos)
         report.findings.push_back(Say("第 %d 行：[%s] 的 %s 含有 * 或 ?，启动器不按通配符找文件，这个值永远找不到；"
                                       "请写出文件的确切名字。", l, s.c_str(), k));
     if (v.compare(0, 2, "\\\\") == 0)
@@ -520,8 +520,10 @@ void CheckSystemViews(const StickOptions& options, const ButtonRow& row, const S
                                           n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
                                           Shown(RelativeTo(options.strSystemDrive, strNative)).c_str()));
     }
-    if (!bWow64 && row.strDefaultPath.Find("Sysnative") >= 0 && row.choice.nSource == ToolChoice::NOT_FOUND) {
-        CString strLower = row.strDefaultPath;
+    std::string strLower(row.strDefaultPath);
+    for (char& ch : strLower)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    if (!bWow64 && strLower.find("sysnative") != std::string::npos && row.choice.nSource == ToolChoice::NOT_FOUND) {
         report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 经过 Sysnative，而 Sysnative 只在 64 位 Windows 上"
                                       "（给 32 位程序）才有，这台 32 位 Windows 上没有；请在盘上放一份工具并设置 Path。",
                                       n, c, strWhere.c_str()));
@@ -624,15 +626,15 @@ void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickRepo
         report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
                                       "（在别的电脑上常常如此）它就找不到目标了；请把 Path 直接写成 %s，不用快捷方式。",
                                       n, c, f.c_str(), t.c_str(), Shown(strOnStick).c_str()));
-    else if (bTargetOnStickDrive)
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
-                                      "它就找不到目标了；请把工具放到 Velmora.exe 所在的文件夹里，让 Path 直接写它。",
-                                      n, c, f.c_str(), t.c_str()));
     else if (!strOnSystem.IsEmpty())
         report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向本机的 %s：只有装了它、系统盘又是 %s 的电脑才有；"
                                       "请写成 DefaultPath=%s，并在盘上放一份工具、设置 Path，不用快捷方式。",
                                       n, c, f.c_str(), t.c_str(), static_cast<LPCSTR>(options.strSystemDrive),
                                       Shown(strOnSystem).c_str()));
+    else if (bTargetOnStickDrive)
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
+                                      "它就找不到目标了；请把工具放到 Velmora.exe 所在的文件夹里，让 Path 直接写它。",
+                                      n, c, f.c_str(), t.c_str()));
     else
         report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：这个带盘符的绝对路径只在本机有；"
                                       "请把工具放到盘上，让 Path 直接写它，不用快捷方式。", n, c, f.c_str(), t.c_str()));
