@@ -207,6 +207,13 @@ BOOL FixEncoding(const CString& strSetup, std::string& strMessage)
     }
     const CString strBackup = strSetup + ".bak";
     CWideText backupW(strBackup);
+    // Beyond MAX_PATH the system cuts or refuses a name (Wine would even
+    // find setup.ini under the cut backup name): no backup can be made there.
+    if (backupW.GetLength() >= MAX_PATH) {
+        strMessage = Say("%s 的路径太长：备份 setup.ini.bak 的完整路径会超过 Windows 的 %d 个字符，没有改写；"
+                         "请把盘上的文件夹放到短一些的路径下再试。", pszSetup, MAX_PATH - 1);
+        return FALSE;
+    }
     const DWORD nBackupAttributes = ::GetFileAttributesW(backupW);
     const DWORD nBackupError = ::GetLastError();
     switch (BackupNameState(nBackupAttributes, nBackupError)) {
