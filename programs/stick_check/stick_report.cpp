@@ -578,7 +578,10 @@ void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickRepo
     const ShellOpen& open = row.open;
     switch (open.nKind) {
     case ShellOpen::RUNS_PROGRAM:
-        if (open.nFault != ProgramFault::NONE)
+        // A program of this machine's own is built for this machine; only
+        // the stick's own programs travel to a 32-bit Windows.
+        if (open.nFault != ProgramFault::NONE &&
+            (open.nFault != ProgramFault::ONLY_64_BIT || row.choice.nSource == ToolChoice::PROGRAM_DIR))
             report.findings.push_back(Say("按钮 %d（%s）打开的 %s %s", n, c, f.c_str(),
                                           ProgramFaultText(open.nFault).c_str()));
         return;
@@ -638,7 +641,8 @@ void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickRepo
     else
         report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：这个带盘符的绝对路径只在本机有；"
                                       "请把工具放到盘上，让 Path 直接写它，不用快捷方式。", n, c, f.c_str(), t.c_str()));
-    if (open.nTargetKind == ShellOpen::RUNS_PROGRAM && open.nFault != ProgramFault::NONE)
+    if (open.nTargetKind == ShellOpen::RUNS_PROGRAM && open.nFault != ProgramFault::NONE &&
+        (open.nFault != ProgramFault::ONLY_64_BIT || bTargetOnStickDrive))
         report.findings.push_back(Say("按钮 %d（%s）的快捷方式指向的 %s %s", n, c, t.c_str(),
                                       ProgramFaultText(open.nFault).c_str()));
 }

@@ -28,6 +28,7 @@ struct Button
     std::string opens;
     std::string dir;
     std::string target = "";  // a shortcut's target, where the tool runs from
+    std::string log = "";     // where its log is, when not beside it
 };
 
 enum StickKind { PLAIN, LINKS, WOW64 };
@@ -75,9 +76,12 @@ std::vector<Button> ButtonsOf(StickKind kind)
         return {
             // Only in the 64-bit System32: the 32-bit launcher looks in SysWOW64.
             { 1, "DefaultPath=" + rel + "\\System32\\stickcheck-agree64.exe", "", "" },
-            // The mend: Sysnative reaches the 64-bit folder.
+            // The mend: Sysnative reaches the 64-bit folder. The marker, a
+            // 32-bit program, writes its log through System32, which is
+            // SysWOW64 for it as for this test.
             { 2, "DefaultPath=" + rel + "\\Sysnative\\stickcheck-agree64.exe",
-              windows + "\\Sysnative\\stickcheck-agree64.exe", windows + "\\Sysnative" },
+              windows + "\\Sysnative\\stickcheck-agree64.exe", windows + "\\Sysnative", "",
+              windows + "\\System32\\stickcheck-agree64.exe" },
             { 3, "DefaultPath=Program Files (x86)\\StickCheckAgree\\run.exe", kX86Folder + "\\run.exe", kX86Folder },
             { 4, "DefaultPath=Program Files\\StickCheckAgree\\x86only.exe\r\nPath=tools\\a.exe", "tools\\a.exe", "tools" },
             { 5, "Description=没有配置", "", "" },
@@ -121,6 +125,7 @@ protected:
             m_only64 = WindowsFolder() + "\\Sysnative\\stickcheck-agree64.exe";
             ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), m_only64));
             ::DeleteFileW(CWideText((m_only64 + ".log").c_str()));
+            ::DeleteFileW(CWideText((WindowsFolder() + "\\System32\\stickcheck-agree64.exe.log").c_str()));
         }
     }
     void TearDown() override
@@ -130,6 +135,7 @@ protected:
         if (!m_only64.empty()) {
             ::DeleteFileW(CWideText(m_only64.c_str()));
             ::DeleteFileW(CWideText((m_only64 + ".log").c_str()));
+            ::DeleteFileW(CWideText((WindowsFolder() + "\\System32\\stickcheck-agree64.exe.log").c_str()));
         }
     }
 
@@ -177,7 +183,7 @@ TEST_P(Agreement, CheckSaysWhatTheLauncherOpens)
         if (!b.target.empty()) {
             EXPECT_EQ(said.linkTarget, ran) << run.Row(b.n);
         }
-        std::vector<testfiles::ToolRun> runs = testfiles::WaitForToolRuns(ran, 1);
+        std::vector<testfiles::ToolRun> runs = testfiles::WaitForToolRuns(b.log.empty() ? ran : b.log, 1);
         ASSERT_EQ(runs.size(), 1u) << ran;
         if (b.dir == "*") {
             EXPECT_TRUE(said.bLauncherDir) << run.Row(b.n);
