@@ -294,10 +294,11 @@ OwnWindowRun RunInOwnWindow(const char* pszLocale, const std::string& stickDir)
                          locale + " wineconsole '" + sc::CheckExe() + "' '" + stickDir + "'; echo ok >'" +
                          done + "'; else echo none >'" + done + "'; fi";
     std::string cmd = "\"Z:\\bin\\sh\" -c \"" + script + "\"";
-    STARTUPINFOA si = {};
+    std::wstring cmdLine = CWideText(cmd.c_str()).Text();
+    STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!::CreateProcessW(nullptr, &cmdLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return run;
     if (pi.hThread)
         ::CloseHandle(pi.hThread);
