@@ -92,7 +92,7 @@ int Run()
         } else if (arg == "--help" || arg == "-h" || arg == "/?") {
             WriteOut(STD_OUTPUT_HANDLE, kUsage);
             return kExitClean;
-        } else if (arg[0] == '-' || pFolder != nullptr) {
+        } else if ((!arg.IsEmpty() && arg[0] == '-') || pFolder != nullptr) {
             WriteOut(STD_ERROR_HANDLE, Say("不认识的参数：%s\r\n", static_cast<LPCSTR>(arg)) + kUsage);
             return kExitCannotCheck;
         } else {
