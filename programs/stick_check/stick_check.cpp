@@ -10,6 +10,7 @@
 #include "framework/win32.h"
 #include "framework/c_string.h"
 #include "framework/code_page.h"
+#include "framework/shell_com.h"
 #include "launcher/program_folders.h"
 #include "programs/stick_check/console_out.h"
 #include "programs/stick_check/encoding_fix.h"
@@ -130,5 +131,6 @@ int main()
     const int nExit = Run();
     // Started from Explorer, the console window would close with the report.
     WaitForKeyIfAlone();
+    AfxTermShellCom();  // balances the COM that reading a shortcut started
     return nExit;
 }

@@ -79,6 +79,13 @@ TEST(FixEncoding, RewritesInGbkKeepsTheOriginalAndTheLauncherOpensTheTools)
         EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), c.original);
         EXPECT_EQ(FolderNames(stick), std::vector<std::string>({ "setup.ini", "setup.ini.bak", "工具" }))
             << "a temporary file was left behind";
+        // Redirected on a 936 machine the report is GBK, as ever; elsewhere
+        // UTF-8 with a byte-order mark.
+        if (MachineUsesProgramCodePage()) {
+            EXPECT_EQ(fix.raw, fix.out);
+        } else {
+            EXPECT_EQ(fix.raw, "\xEF\xBB\xBF" + sc::Utf8FromGbk(fix.out));
+        }
         EXPECT_EQ(stick.Check().Findings().size(), 6u);
 
         sc::LauncherRun launcher(stick.Dir() + "\\Velmora.exe");
