@@ -104,4 +104,34 @@ LPCSTR NextChar(LPCSTR p)
     return p + 1;
 }
 
+BOOL WideFromUtf8(const char* pch, int nBytes, std::wstring& text)
+{
+    text.clear();
+    if (!pch || nBytes <= 0)
+        return TRUE;
+    int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pch, nBytes, nullptr, 0);
+    if (n <= 0)
+        return FALSE;
+    text.resize(n);
+    if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pch, nBytes, &text[0], n) != n) {
+        text.clear();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string BytesFromWide(const std::wstring& text, UINT nCodePage)
+{
+    std::string bytes;
+    if (text.empty())
+        return bytes;
+    const int nChars = static_cast<int>(text.size());
+    int n = ::WideCharToMultiByte(nCodePage, 0, text.data(), nChars, nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return bytes;
+    bytes.resize(n);
+    ::WideCharToMultiByte(nCodePage, 0, text.data(), nChars, &bytes[0], n, nullptr, nullptr);
+    return bytes;
+}
+
 BOOL MachineUsesProgramCodePage() { return ::GetACP() == PROGRAM_CODE_PAGE; }

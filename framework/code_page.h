@@ -4,6 +4,8 @@
 //   TextFromWide         UTF-16 from the system as program text
 //   TextFromWideExact    the same, refusing a character that has no GBK form
 //   IsLeadByte, NextChar double-byte characters of the program's code page
+//   WideFromUtf8, BytesFromWide  UTF-8 and other code pages, for files and
+//                        output that are not program text
 //   MachineUsesProgramCodePage  whether the machine's ANSI code page is 936
 //
 // A stick meets machines of any ANSI code page (950, 1252, 932, UTF-8, ...),
@@ -60,6 +62,13 @@ inline BOOL IsLeadByte(BYTE ch) { return ch >= 0x81 && ch <= 0xFE; }
 // another byte, one otherwise; the terminator is never passed.
 LPCSTR NextChar(LPCSTR p);
 inline LPSTR NextChar(LPSTR p) { return const_cast<LPSTR>(NextChar(static_cast<LPCSTR>(p))); }
+
+// UTF-8 bytes as UTF-16; FALSE (and text empty) when they are no valid UTF-8.
+BOOL WideFromUtf8(const char* pch, int nBytes, std::wstring& text);
+
+// UTF-16 in the given code page (CP_UTF8, or a console's), for bytes that
+// leave the program for a reader other than the system's text calls.
+std::string BytesFromWide(const std::wstring& text, UINT nCodePage);
 
 // TRUE on a machine whose ANSI code page is the program's own, where the
 // system's ANSI conversions agree with ours.

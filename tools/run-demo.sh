@@ -17,15 +17,12 @@ cp "$build/Velmora.exe" "$build/programs/stick_check/StickCheck.exe" "$stick/"
 echo "demo stick: $stick"
 
 # What every button will open, and what is wrong with the stick. Its exit
-# status says whether anything is (the demo has findings on purpose). On a
-# terminal Wine shows the console's text; redirected, it is GBK bytes.
+# status says whether anything is (the demo has findings on purpose).
+# Redirected, the report is GBK bytes in this code page 936 prefix; on a
+# terminal of its own StickCheck would wait for a key, as when double-clicked.
 print_report() {
     echo "StickCheck report of the demo stick:"
-    if [ -t 1 ]; then
-        (cd "$stick" && wine ./StickCheck.exe) || true
-    else
-        (cd "$stick" && wine ./StickCheck.exe) | iconv -f GBK -t UTF-8 || true
-    fi
+    (cd "$stick" && wine ./StickCheck.exe) | iconv -f GBK -t UTF-8 || true
     echo
 }
 

@@ -1,6 +1,10 @@
 // SetupText (see setup_text.h).
 #include "programs/stick_check/setup_text.h"
 
+#include "framework/code_page.h"
+
+#include <algorithm>
+
 namespace {
 
 // The profile reader also takes the old end-of-file mark for a blank.
@@ -71,26 +75,13 @@ SetupLine TakeLineApart(int nLine, const std::string& raw)
     return line;
 }
 
-std::string Utf16ToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                  nullptr, nullptr);
-    std::string ansi(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0], n,
-                              nullptr, nullptr);
-    return ansi;
-}
-
 } // namespace
 
 BOOL ReadFileBytes(LPCSTR pszFile, std::string& bytes, DWORD* pnError, ULONGLONG* pnSize)
 {
     *pnError = ERROR_SUCCESS;
     *pnSize = 0;
-    HANDLE hFile = ::CreateFileA(pszFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE hFile = ::CreateFileW(CWideText(pszFile), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         *pnError = ::GetLastError();
@@ -168,15 +159,9 @@ BOOL DecodeToUtf16(const std::string& bytes, SetupEncoding nEncoding, std::wstri
     case SetupEncoding::Utf8Bom:
     case SetupEncoding::Utf8: {
         size_t nSkip = nEncoding == SetupEncoding::Utf8Bom ? 3 : 0;
-        if (bytes.size() == nSkip)
-            return TRUE;
-        const char* p = bytes.data() + nSkip;
-        int nBytes = static_cast<int>(bytes.size() - nSkip);
-        int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, nBytes, nullptr, 0);
-        if (n <= 0)
+        if (bytes.size() < nSkip)
             return FALSE;
-        text.resize(n);
-        return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, p, nBytes, &text[0], n) == n;
+        return WideFromUtf8(bytes.data() + nSkip, static_cast<int>(bytes.size() - nSkip), text);
     }
     case SetupEncoding::Utf16Le:
     case SetupEncoding::Utf16Be: {
@@ -199,16 +184,28 @@ BOOL DecodeToUtf16(const std::string& bytes, SetupEncoding nEncoding, std::wstri
 SetupText ParseSetupText(const std::string& bytes)
 {
     SetupText setup;
+    std::vector<int> linesWithoutGbk;
     auto startsWith = [&](const char* mark, size_t n) { return bytes.compare(0, n, mark, n) == 0; };
     if (startsWith("\xEF\xBB\xBF", 3)) {
         setup.nEncoding = SetupEncoding::Utf8Bom;
-        setup.strAnsi = bytes.substr(3);
+        setup.strText = bytes.substr(3);
     } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
         setup.nEncoding = bytes[0] == '\xFF' ? SetupEncoding::Utf16Le : SetupEncoding::Utf16Be;
         setup.bHalfCharacter = bytes.size() % 2 != 0;
         std::wstring text;
         DecodeToUtf16(bytes.substr(0, bytes.size() & ~static_cast<size_t>(1)), setup.nEncoding, text);
-        setup.strAnsi = Utf16ToAnsi(text);
+        // Read as Unicode, handed on in the program's code page.
+        setup.strText = std::string(TextFromWide(text.c_str(), static_cast<int>(text.size())));
+        int nTextLine = 1;
+        for (size_t nStart = 0; nStart < text.size(); ++nTextLine) {
+            size_t nEnd = text.find_first_of(L"\r\n", nStart);
+            if (nEnd == std::wstring::npos)
+                nEnd = text.size();
+            CString strLine;
+            if (!TextFromWideExact(text.data() + nStart, static_cast<int>(nEnd - nStart), strLine))
+                linesWithoutGbk.push_back(nTextLine);
+            nStart = nEnd + (text.compare(nEnd, 2, L"\r\n") == 0 ? 2 : 1);
+        }
     } else {
         // GBK text with Chinese in it is almost never also valid UTF-8, so
         // valid UTF-8 with multi-byte characters was saved as UTF-8.
@@ -217,22 +214,24 @@ SetupText ParseSetupText(const std::string& bytes)
             setup.nEncoding = SetupEncoding::Utf8;
             setup.nFirstUtf8Line = nFirstLine;
         }
-        setup.strAnsi = bytes;
+        setup.strText = bytes;
     }
 
-    for (size_t i = 0; i < setup.strAnsi.size() && setup.nBinaryLine == 0; ++i)
-        if (IsBinaryByte(static_cast<unsigned char>(setup.strAnsi[i])))
-            setup.nBinaryLine = LineOfOffset(setup.strAnsi, i);
+    for (size_t i = 0; i < setup.strText.size() && setup.nBinaryLine == 0; ++i)
+        if (IsBinaryByte(static_cast<unsigned char>(setup.strText[i])))
+            setup.nBinaryLine = LineOfOffset(setup.strText, i);
     if (setup.nBinaryLine != 0)
         return setup;
 
     int nLine = 0;
-    for (size_t nStart = 0; nStart < setup.strAnsi.size();) {
-        size_t nEnd = setup.strAnsi.find_first_of("\r\n", nStart);
+    for (size_t nStart = 0; nStart < setup.strText.size();) {
+        size_t nEnd = setup.strText.find_first_of("\r\n", nStart);
         if (nEnd == std::string::npos)
-            nEnd = setup.strAnsi.size();
-        setup.lines.push_back(TakeLineApart(++nLine, setup.strAnsi.substr(nStart, nEnd - nStart)));
-        nStart = nEnd + (setup.strAnsi.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
+            nEnd = setup.strText.size();
+        setup.lines.push_back(TakeLineApart(++nLine, setup.strText.substr(nStart, nEnd - nStart)));
+        setup.lines.back().bWithoutGbk =
+            std::find(linesWithoutGbk.begin(), linesWithoutGbk.end(), nLine) != linesWithoutGbk.end();
+        nStart = nEnd + (setup.strText.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
     }
     return setup;
 }

@@ -1,5 +1,5 @@
 // SetupText: a stick's setup.ini as bytes, its encoding, and the text as the
-// launcher's code page sees it, split into the lines the profile reader
+// program's code page (GBK) sees it, split into the lines the profile reader
 // would find sections and keys in.
 #pragma once
 
@@ -22,6 +22,7 @@ struct SetupLine
     Kind nKind = Blank;
     std::string strName;    // section name or key, blanks trimmed
     std::string strValue;   // key value, blanks and one pair of quotes trimmed
+    bool bWithoutGbk = false;  // UTF-16: it held a character GBK has no form for ('?' now)
 };
 
 struct SetupText
@@ -35,9 +36,9 @@ struct SetupText
     // UTF-16 with an odd number of bytes: the last one is half a character,
     // which the profile reader leaves out.
     bool bHalfCharacter = false;
-    // The text in the ANSI code page: a byte-order mark dropped, UTF-16
-    // converted (characters without an ANSI form become '?').
-    std::string strAnsi;
+    // The text in the program's code page (GBK): a byte-order mark dropped,
+    // UTF-16 converted (characters without a GBK form become '?').
+    std::string strText;
     std::vector<SetupLine> lines;
 };
 
@@ -48,7 +49,7 @@ BOOL ReadFileBytes(LPCSTR pszFile, std::string& bytes, DWORD* pnError, ULONGLONG
 // Works out the encoding of raw bytes and the text the lines come from.
 SetupText ParseSetupText(const std::string& bytes);
 
-// The bytes as UTF-16, for the encodings that are not ANSI; FALSE when they
+// The bytes as UTF-16, for the encodings that are not GBK; FALSE when they
 // are no valid text of their encoding.
 BOOL DecodeToUtf16(const std::string& bytes, SetupEncoding nEncoding, std::wstring& text);
 

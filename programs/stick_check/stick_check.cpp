@@ -5,14 +5,18 @@
 // stick's root, where Velmora.exe sits (default: the folder of this
 // program). Exit status: 0 when every configured button opens a file and
 // nothing is wrong, 1 when something is, 2 when the stick cannot be checked.
+// Text reaches the system in UTF-16, converted from the program's code page
+// 936 whatever the machine's (console_out.h says how the report is written).
 #include "framework/win32.h"
 #include "framework/c_string.h"
+#include "framework/code_page.h"
+#include "framework/shell_com.h"
 #include "launcher/program_folders.h"
 #include "programs/stick_check/console_out.h"
 #include "programs/stick_check/encoding_fix.h"
 #include "programs/stick_check/stick_report.h"
 
-#include <string.h>
+#include <vector>
 
 namespace {
 
@@ -30,46 +34,75 @@ const char kUsage[] =
 
 // The folder as the launcher would see it: absolute, without a trailing
 // backslash (E: for a drive's root).
-CString ProgramDirFromArgument(LPCSTR pszFolder)
+CString ProgramDirFromArgument(const CString& strArgument)
 {
-    CString strFolder(pszFolder);
+    CString strFolder = strArgument;
     // A bare drive means its root here, not its current folder.
     if (strFolder.GetLength() == 2 && strFolder[1] == ':')
         return strFolder;
-    char szFull[MAX_PATH + 1] = {};
-    DWORD n = ::GetFullPathNameA(pszFolder, MAX_PATH, szFull, nullptr);
+    WCHAR wszFull[MAX_PATH + 1] = {};
+    DWORD n = ::GetFullPathNameW(CWideText(strArgument), MAX_PATH, wszFull, nullptr);
     if (n > 0 && n < MAX_PATH)
-        strFolder = szFull;
+        strFolder = TextFromWide(wszFull);
     while (strFolder.GetLength() > 0 && strFolder.ReverseFind('\\') == strFolder.GetLength() - 1)
         strFolder = strFolder.Left(strFolder.GetLength() - 1);
     return strFolder;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The command line as the system has it (UTF-16), in program text. An
+// argument with a character that GBK has no form for cannot name a folder
+// the launcher could read; it is reported, not guessed at.
+BOOL ProgramArguments(std::vector<CString>& args, std::string& strBad)
 {
+    int nArgs = 0;
+    LPWSTR* ppArgs = ::CommandLineToArgvW(::GetCommandLineW(), &nArgs);
+    if (!ppArgs)
+        return TRUE;
+    BOOL bOk = TRUE;
+    for (int i = 1; i < nArgs; ++i) {
+        CString strArg;
+        if (!TextFromWideExact(ppArgs[i], -1, strArg)) {
+            strBad = std::string(TextFromWide(ppArgs[i]));
+            bOk = FALSE;
+            break;
+        }
+        args.push_back(strArg);
+    }
+    ::LocalFree(ppArgs);
+    return bOk;
+}
+
+int Run()
+{
+    std::vector<CString> args;
+    std::string strBad;
+    if (!ProgramArguments(args, strBad)) {
+        WriteOut(STD_ERROR_HANDLE, Say("参数“%s”里有 GBK 中没有的字符：启动器用 GBK 处理路径，"
+                                       "这样的文件夹它读不了；请把文件夹改成只用 GBK 里有的字符的名字。\r\n",
+                                       strBad.c_str()));
+        return kExitCannotCheck;
+    }
     StickOptions options;
     BOOL bFixEncoding = FALSE;
-    LPCSTR pszFolder = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--stick-only") == 0) {
+    const CString* pFolder = nullptr;
+    for (const CString& arg : args) {
+        if (arg == "--stick-only") {
             options.bStickOnly = TRUE;
-        } else if (strcmp(argv[i], "--fix-encoding") == 0) {
+        } else if (arg == "--fix-encoding") {
             bFixEncoding = TRUE;
-        } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "/?") == 0) {
+        } else if (arg == "--help" || arg == "-h" || arg == "/?") {
             WriteOut(STD_OUTPUT_HANDLE, kUsage);
             return kExitClean;
-        } else if (argv[i][0] == '-' || pszFolder != nullptr) {
-            WriteOut(STD_ERROR_HANDLE, Say("不认识的参数：%s\r\n", argv[i]) + kUsage);
+        } else if ((!arg.IsEmpty() && arg[0] == '-') || pFolder != nullptr) {
+            WriteOut(STD_ERROR_HANDLE, Say("不认识的参数：%s\r\n", static_cast<LPCSTR>(arg)) + kUsage);
             return kExitCannotCheck;
         } else {
-            pszFolder = argv[i];
+            pFolder = &arg;
         }
     }
 
     // The launcher's own derivation of its two folders, from this program's path.
-    options.strProgramDir = pszFolder ? ProgramDirFromArgument(pszFolder) : RunningProgramDir();
+    options.strProgramDir = pFolder ? ProgramDirFromArgument(*pFolder) : RunningProgramDir();
     options.strSystemDrive = RunningSystemDrive();
 
     if (bFixEncoding) {
@@ -89,4 +122,15 @@ int main(int argc, char** argv)
     }
     WriteOut(STD_OUTPUT_HANDLE, FormatReport(options, report));
     return report.findings.empty() ? kExitClean : kExitFindings;
+}
+
+} // namespace
+
+int main()
+{
+    const int nExit = Run();
+    // Started from Explorer, the console window would close with the report.
+    WaitForKeyIfAlone();
+    AfxTermShellCom();  // balances the COM that reading a shortcut started
+    return nExit;
 }

@@ -1,6 +1,7 @@
 // StickReport (see stick_report.h).
 #include "programs/stick_check/stick_report.h"
 
+#include "framework/code_page.h"
 #include "programs/stick_check/setup_text.h"
 
 #include <ctype.h>
@@ -15,10 +16,22 @@ namespace {
 const char* const kCaptions[TOOL_COUNT] = {
     "自动备份", "数据恢复", "硬盘自测", "病毒防护", "文件粉碎", "分区演示", "个人空间", "清痕工具",
 };
-const char* const kKeys[] = { "Path", "Description", "DefaultPath" };
+enum KeyIndex { KEY_PATH, KEY_DESCRIPTION, KEY_DEFAULT_PATH, KEY_COUNT };
+const char* const kKeys[KEY_COUNT] = { "Path", "Description", "DefaultPath" };
 const char kNotFoundBox[] = "没有找到配置的可执行程序!";
+const char kLauncherName[] = "Velmora.exe";
 
 bool SameNoCase(const std::string& a, LPCSTR b) { return CString(a.c_str()).CompareNoCase(b) == 0; }
+
+DWORD Attributes(const CString& strPath) { return ::GetFileAttributesW(CWideText(strPath)); }
+
+BOOL IsFolder(const CString& strPath)
+{
+    const DWORD nAttributes = Attributes(strPath);
+    return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL Exists(const CString& strPath) { return Attributes(strPath) != INVALID_FILE_ATTRIBUTES; }
 
 // The button a section configures (1 to 8), or 0 for a section never read.
 int ToolOfSection(const std::string& strName)
@@ -29,12 +42,12 @@ int ToolOfSection(const std::string& strName)
     return 0;
 }
 
-LPCSTR KnownKey(const std::string& strName)
+int KnownKey(const std::string& strName)
 {
-    for (LPCSTR pszKey : kKeys)
-        if (SameNoCase(strName, pszKey))
-            return pszKey;
-    return nullptr;
+    for (int k = 0; k < KEY_COUNT; ++k)
+        if (SameNoCase(strName, kKeys[k]))
+            return k;
+    return -1;
 }
 
 // Edit distance with swapped neighbours counted once, ignoring ASCII case.
@@ -59,141 +72,265 @@ size_t Distance(std::string a, std::string b)
     return d[a.size()][b.size()];
 }
 
-// The key an unknown key was likely meant to be: the same once blanks of
-// any width are gone, or a slip of a letter or two (letters swapped count once).
-LPCSTR MeantKey(const std::string& strName)
+// A full-width or Chinese-keyboard character met in a path or a name, and
+// the ASCII character the writer most likely meant.
+struct WideSlip { std::string strChar; char chMeant; };
+
+// The characters of program text that a Chinese input method types in place
+// of ASCII: the full-width forms (＼ ： ． Ｐ ...), the ideographic blank, the
+// 、 and 。 that the backslash and full-stop keys give, and curly quotes.
+std::vector<WideSlip> WideSlips(const std::string& s)
 {
-    std::string bare;
-    for (size_t i = 0; i < strName.size(); ++i) {
-        if (strName.compare(i, 2, "\xA1\xA1") == 0) {  // the ideographic blank in GBK
+    std::vector<WideSlip> slips;
+    for (size_t i = 0; i < s.size();) {
+        if (!IsLeadByte(static_cast<BYTE>(s[i])) || i + 1 >= s.size()) {
             ++i;
             continue;
         }
-        if (strName.compare(i, 3, "\xE3\x80\x80") == 0) {  // and in UTF-8
+        CWideText wide(s.data() + i, 2);
+        wchar_t ch = wide.GetLength() == 1 ? wide.Text()[0] : 0;
+        char meant = 0;
+        if (ch >= 0xFF01 && ch <= 0xFF5E)
+            meant = static_cast<char>(ch - 0xFEE0);
+        else if (ch == 0x3000)
+            meant = ' ';
+        else if (ch == 0x3001)
+            meant = '\\';
+        else if (ch == 0x3002)
+            meant = '.';
+        else if (ch == 0x201C || ch == 0x201D)
+            meant = '"';
+        else if (ch == 0x2018 || ch == 0x2019)
+            meant = '\'';
+        if (meant) {
+            bool bSeen = false;
+            for (const WideSlip& slip : slips)
+                bSeen = bSeen || slip.strChar == s.substr(i, 2);
+            if (!bSeen)
+                slips.push_back(WideSlip{ s.substr(i, 2), meant });
+        }
+        i += 2;
+    }
+    return slips;
+}
+
+std::string NameSlips(const std::vector<WideSlip>& slips)
+{
+    std::string text;
+    for (const WideSlip& slip : slips) {
+        if (!text.empty())
+            text += "、";
+        text += Say("全角的“%s”应为半角的“%s”", slip.strChar.c_str(),
+                    slip.chMeant == ' ' ? "空格" : std::string(1, slip.chMeant).c_str());
+    }
+    return text;
+}
+
+// The key an unknown key was likely meant to be: the same once blanks of
+// any width are gone and full-width letters are read as ASCII, or a slip of
+// a letter or two (letters swapped count once).
+int MeantKey(const std::string& strName)
+{
+    std::string bare;
+    for (size_t i = 0; i < strName.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(strName[i]);
+        if (IsLeadByte(ch) && i + 1 < strName.size()) {
+            std::vector<WideSlip> slips = WideSlips(strName.substr(i, 2));
+            if (!slips.empty() && slips[0].chMeant != ' ')
+                bare += slips[0].chMeant;
+            ++i;
+            continue;
+        }
+        if (strName.compare(i, 3, "\xE3\x80\x80") == 0) {  // the ideographic blank in UTF-8
             i += 2;
             continue;
         }
-        if (!isspace(static_cast<unsigned char>(strName[i])))
+        if (!isspace(ch))
             bare += strName[i];
     }
     // Two slips in a key as short as Path would take Name for it.
-    for (LPCSTR pszKey : kKeys)
-        if (SameNoCase(bare, pszKey) || Distance(bare, pszKey) <= (strlen(pszKey) > 4 ? 2u : 1u))
-            return pszKey;
-    return nullptr;
+    for (int k = 0; k < KEY_COUNT; ++k)
+        if (SameNoCase(bare, kKeys[k]) || Distance(bare, kKeys[k]) <= (strlen(kKeys[k]) > 4 ? 2u : 1u))
+            return k;
+    return -1;
 }
 
 // What the launcher puts in front of a value of this key.
-LPCSTR BaseOfKey(LPCSTR pszKey)
+LPCSTR BaseOfKey(int nKey) { return nKey == KEY_DEFAULT_PATH ? "系统盘（如 C:）" : "Velmora.exe 所在的文件夹"; }
+
+bool HasNonAscii(const std::string& s)
 {
-    return strcmp(pszKey, "DefaultPath") == 0 ? "系统盘（如 C:）" : "Velmora.exe 所在的文件夹";
+    return std::any_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
 }
 
-void CheckValue(const std::string& strSection, const SetupLine& line, LPCSTR pszKey,
-                std::vector<std::string>& findings)
+// What the text of the file says, line by line: for each button, the line of
+// each value the launcher uses (nullptr where it has none).
+struct SetupLines
 {
-    const std::string& v = line.strValue;
-    const char* s = strSection.c_str();
-    if (v.size() > TOOL_VALUE_BUFFER_SIZE - 1)
-        findings.push_back(Say("第 %d 行：[%s] 的 %s 有 %d 字节，启动器只读到前 1,023 字节；请缩短它。",
-                               line.nLine, s, pszKey, static_cast<int>(v.size())));
-    if (strcmp(pszKey, "Description") == 0)
-        return;
-    if (v.find_first_of("*?") != std::string::npos)
-        findings.push_back(Say("第 %d 行：[%s] 的 %s 含有 * 或 ?，启动器不按通配符找文件，这个值永远找不到；"
-                               "请写出文件的确切名字。", line.nLine, s, pszKey));
-    if (v.compare(0, 2, "\\\\") == 0)
-        findings.push_back(Say("第 %d 行：[%s] 的 %s 以 \\\\ 开头（网络路径）：启动器会在前面加上%s和一个反斜杠，"
-                               "它永远打不开网络上的文件；请把工具放到盘上，写成相对路径。",
-                               line.nLine, s, pszKey, BaseOfKey(pszKey)));
-    else if (!v.empty() && v[0] == '\\')
-        findings.push_back(Say("第 %d 行：[%s] 的 %s 以反斜杠开头：启动器会在前面加上%s和一个反斜杠，"
-                               "路径里就有两个连着的反斜杠，只有系统把它们当作一个时才找得到；"
-                               "请去掉开头的反斜杠。", line.nLine, s, pszKey, BaseOfKey(pszKey)));
-    else if (v.size() >= 2 && v[1] == ':' && isalpha(static_cast<unsigned char>(v[0])))
-        findings.push_back(Say("第 %d 行：[%s] 的 %s 以盘符 %c: 开头：启动器会在前面加上%s和一个反斜杠，"
-                               "这样的路径永远不存在；请去掉盘符，写成相对于%s的路径。",
-                               line.nLine, s, pszKey, v[0], BaseOfKey(pszKey), BaseOfKey(pszKey)));
-}
+    const SetupLine* used[TOOL_COUNT][KEY_COUNT] = {};
+    bool bSection[TOOL_COUNT] = {};
+    int nSectionLine[TOOL_COUNT] = {};
+};
 
 // Sections and keys as the profile reader sees them: what it never reads,
-// what it reads only once, and values it cannot use.
-void CheckLines(const SetupText& setup, std::vector<std::string>& findings)
+// what it reads only once, and lines that are not what they look like.
+void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
 {
     struct Seen { std::string strName; int nLine; };
     std::vector<Seen> sections;   // tool sections met so far
-    std::vector<Seen> keys;       // keys met in the current tool section
     std::string strSection;       // the current section, as written
     bool bInSection = false;
-    bool bReadSection = false;    // the current section is one the launcher reads
+    int nTool = 0;                // the button of the current section, 0 when it is never read
 
     for (const SetupLine& line : setup.lines) {
         if (line.nKind == SetupLine::Section) {
             bInSection = true;
             strSection = line.strName;
-            keys.clear();
-            bReadSection = false;
-            const int nTool = ToolOfSection(line.strName);
+            nTool = ToolOfSection(line.strName);
             if (nTool == 0) {
                 if (CString(line.strName.c_str()).StartsWithNoCase("Tool"))
-                    findings.push_back(Say("第 %d 行的节 [%s] 启动器从不读：按钮只读 [Tools_1] 到 [Tools_8]"
-                                           "（数字前不加 0）；请改成其中一个节名，或删掉它。",
-                                           line.nLine, line.strName.c_str()));
+                    report.findings.push_back(Say("第 %d 行的节 [%s] 启动器从不读：按钮只读 [Tools_1] 到 [Tools_8]"
+                                                  "（数字前不加 0）；请改成其中一个节名，或删掉它。",
+                                                  line.nLine, line.strName.c_str()));
                 continue;
             }
             auto first = std::find_if(sections.begin(), sections.end(), [&](const Seen& seen) {
                 return SameNoCase(seen.strName, line.strName.c_str());
             });
             if (first != sections.end()) {
-                findings.push_back(Say("第 %d 行又有一节 [%s]（第 %d 行已有）：启动器只读第一节，这里的值都不起作用；"
-                                       "请把两节合成一节。", line.nLine, line.strName.c_str(), first->nLine));
+                report.findings.push_back(Say("第 %d 行又有一节 [%s]（第 %d 行已有）：启动器只读第一节，这里的值都不起作用；"
+                                              "请把两节合成一节。", line.nLine, line.strName.c_str(), first->nLine));
+                nTool = 0;
                 continue;
             }
             sections.push_back(Seen{ line.strName, line.nLine });
-            bReadSection = true;
+            used.bSection[nTool - 1] = true;
+            used.nSectionLine[nTool - 1] = line.nLine;
             continue;
         }
         if (line.nKind != SetupLine::Key)
             continue;
-        LPCSTR pszKey = KnownKey(line.strName);
-        if (!bInSection) {
-            if (pszKey)
-                findings.push_back(Say("第 %d 行的 %s 不在任何节里，启动器不读它；请把它移到它所属的 [Tools_N] 节下。",
-                                       line.nLine, pszKey));
+        // '#' starts no comment in setup.ini: the line is a key of its own.
+        if (!line.strName.empty() && line.strName[0] == '#') {
+            std::string strLine = line.strValue.empty() && line.strName.find('=') == std::string::npos
+                                      ? line.strName : line.strName + "=" + line.strValue;
+            const bool bSectionLike = line.strName.size() > 1 && line.strName[1] == '[';
+            if (bSectionLike && bInSection)
+                report.findings.push_back(Say("第 %d 行“%s”以 # 开头：setup.ini 里 # 不开始注释，这一行也不是节名，"
+                                              "所以它下面的键仍属于上面的节 [%s]；要注释掉一节，请在这一行和它的每个键前加 ;。",
+                                              line.nLine, strLine.c_str(), strSection.c_str()));
+            else
+                report.notes.push_back(Say("第 %d 行“%s”以 # 开头：setup.ini 里 # 不开始注释，这一行被读作一个名叫“%s”的键，"
+                                           "没有谁用它，所以它不起作用；注释要以 ; 开头，请把 # 换成 ;。",
+                                           line.nLine, strLine.c_str(), line.strName.c_str()));
             continue;
         }
-        if (!bReadSection)
+        const int nKey = KnownKey(line.strName);
+        if (!bInSection) {
+            if (nKey >= 0)
+                report.findings.push_back(Say("第 %d 行的 %s 不在任何节里，启动器不读它；请把它移到它所属的 [Tools_N] 节下。",
+                                              line.nLine, kKeys[nKey]));
+            continue;
+        }
+        if (nTool == 0)
             continue;
         const char* s = strSection.c_str();
-        if (!pszKey) {
-            LPCSTR pszMeant = MeantKey(line.strName);
-            std::string strHint = pszMeant ? Say("，看来应为 %s", pszMeant) : std::string();
-            findings.push_back(Say("第 %d 行：[%s] 里的键“%s”启动器从不读（它只读 Path、Description 和 "
-                                   "DefaultPath）%s；请改正键名。",
-                                   line.nLine, s, line.strName.c_str(), strHint.c_str()));
+        if (nKey < 0) {
+            const int nMeant = MeantKey(line.strName);
+            std::vector<WideSlip> slips = WideSlips(line.strName);
+            std::string strHint;
+            if (!slips.empty())
+                strHint = "，" + NameSlips(slips);
+            if (nMeant >= 0)
+                strHint += Say("，看来应为 %s", kKeys[nMeant]);
+            report.findings.push_back(Say("第 %d 行：[%s] 里的键“%s”启动器从不读（它只读 Path、Description 和 "
+                                          "DefaultPath）%s；请改正键名。", line.nLine, s, line.strName.c_str(),
+                                          strHint.c_str()));
             continue;
         }
-        auto first = std::find_if(keys.begin(), keys.end(),
-                                  [&](const Seen& seen) { return seen.strName == pszKey; });
-        if (first != keys.end()) {
-            findings.push_back(Say("第 %d 行：[%s] 里的 %s 又出现一次（第 %d 行已有）：只有第一个起作用；"
-                                   "请删掉多余的一行。", line.nLine, s, pszKey, first->nLine));
+        const SetupLine*& pFirst = used.used[nTool - 1][nKey];
+        if (pFirst) {
+            // The first one counts: never advise deleting it.
+            if (pFirst->strValue == line.strValue)
+                report.notes.push_back(Say("第 %d 行：[%s] 里的 %s 又出现一次，和第 %d 行的值一样；启动器只用第 %d 行的，"
+                                           "这一行可以删掉。", line.nLine, s, kKeys[nKey], pFirst->nLine, pFirst->nLine));
+            else
+                report.findings.push_back(Say("第 %d 行：[%s] 里的 %s 又出现一次（第 %d 行已有）：启动器只用第 %d 行的值"
+                                              "“%s”，这一行的“%s”不起作用；请只留一行 %s，写上要用的值。",
+                                              line.nLine, s, kKeys[nKey], pFirst->nLine, pFirst->nLine,
+                                              pFirst->strValue.c_str(), line.strValue.c_str(), kKeys[nKey]));
             continue;
         }
-        keys.push_back(Seen{ pszKey, line.nLine });
-        CheckValue(strSection, line, pszKey, findings);
+        pFirst = &line;
     }
 }
 
-// The file's encoding and its text, as findings.
-void CheckSetupFile(const CString& strSetup, std::vector<std::string>& findings, bool& bRead,
-                    std::string& strError)
+// The file's encoding: what it breaks, given the values the launcher uses.
+void CheckEncoding(const SetupText& setup, const SetupLines& used, StickReport& report)
+{
+    // The first line of a used value that holds non-ASCII text.
+    int nChineseLine = 0;
+    for (int n = 0; n < TOOL_COUNT; ++n)
+        for (int k : { KEY_PATH, KEY_DEFAULT_PATH }) {
+            const SetupLine* p = used.used[n][k];
+            if (p && HasNonAscii(p->strValue) && (nChineseLine == 0 || p->nLine < nChineseLine))
+                nChineseLine = p->nLine;
+        }
+    switch (setup.nEncoding) {
+    case SetupEncoding::Utf8Bom: {
+        // Windows' profile reader takes the mark for text of the first line.
+        const SetupLine* pFirst = setup.lines.empty() ? nullptr : &setup.lines[0];
+        const bool bFirstSection = pFirst && pFirst->nKind == SetupLine::Section && ToolOfSection(pFirst->strName) > 0;
+        if (bFirstSection || nChineseLine)
+            report.findings.push_back(Say("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：Windows 的启动器按 GBK 读它%s%s；"
+                                          "请运行 StickCheck --fix-encoding 改存为 GBK。",
+                                          bFirstSection ? Say("，文件开头的这个标记会让它认不出第 1 行的节 [%s]",
+                                                              pFirst->strName.c_str()).c_str() : "",
+                                          nChineseLine ? Say("，第 %d 行起的中文路径也会读错", nChineseLine).c_str() : ""));
+        else
+            report.notes.push_back("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：启动器按 GBK 读它，说明和注释里的中文会读错，"
+                                   "但不影响点击；以后要写中文路径，请先运行 StickCheck --fix-encoding 改存为 GBK。");
+        break;
+    }
+    case SetupEncoding::Utf8:
+        if (nChineseLine)
+            report.findings.push_back(Say("setup.ini 以 UTF-8 保存：启动器按 GBK 读它，第 %d 行起的中文路径会读错，"
+                                          "按钮找不到文件；请运行 StickCheck --fix-encoding 改存为 GBK。", nChineseLine));
+        else
+            report.notes.push_back(Say("setup.ini 以 UTF-8 保存（第 %d 行起有多字节字符）：启动器按 GBK 读它，说明和注释里的中文会读错，"
+                                       "但不影响点击；以后要写中文路径，请先运行 StickCheck --fix-encoding 改存为 GBK。",
+                                       setup.nFirstUtf8Line));
+        break;
+    case SetupEncoding::Utf16Le:
+    case SetupEncoding::Utf16Be:
+        // The profile reader reads UTF-16 with its mark as Unicode: it works.
+        // A character of a used value that GBK has no form for comes out as
+        // '?' (program text is GBK), so that value names no file.
+        for (int n = 0; n < TOOL_COUNT; ++n)
+            for (int k : { KEY_PATH, KEY_DEFAULT_PATH }) {
+                const SetupLine* p = used.used[n][k];
+                if (p && p->bWithoutGbk)
+                    report.findings.push_back(Say("第 %d 行：[Tools_%d] 的 %s 里有 GBK 中没有的字符（上面显示为 ?）："
+                                                  "启动器读 UTF-16 的 setup.ini 没有问题，但它用 GBK 处理路径，这个值找不到文件；"
+                                                  "请把文件或文件夹改成只用 GBK 里有的字符的名字。", p->nLine, n + 1, kKeys[k]));
+            }
+        if (setup.bHalfCharacter)
+            report.notes.push_back("setup.ini（UTF-16）的字节数是奇数，最后多出半个字符：文件可能没有复制完整；"
+                                   "启动器略去这半个字符，照样读其余的内容；请对照原件检查文件末尾。");
+        break;
+    case SetupEncoding::Ansi:
+        break;
+    }
+}
+
+// Reads setup.ini: its encoding and its lines, as findings.
+void CheckSetupFile(const CString& strSetup, SetupText& setup, SetupLines& used, StickReport& report,
+                    bool& bRead, std::string& strError)
 {
     bRead = false;
-    const DWORD nAttributes = ::GetFileAttributesA(strSetup);
-    if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        findings.push_back(Say("%s 是文件夹而不是文件：启动器读不到工具表；请删掉这个文件夹，放入 setup.ini 文件。",
-                               static_cast<LPCSTR>(strSetup)));
+    if (IsFolder(strSetup)) {
+        report.findings.push_back(Say("%s 是文件夹而不是文件：启动器读不到工具表；请删掉这个文件夹，放入 setup.ini 文件。",
+                                      static_cast<LPCSTR>(strSetup)));
         return;
     }
     std::string bytes;
@@ -201,114 +338,377 @@ void CheckSetupFile(const CString& strSetup, std::vector<std::string>& findings,
     ULONGLONG nSize = 0;
     if (!ReadFileBytes(strSetup, bytes, &nError, &nSize)) {
         if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND)
-            findings.push_back(Say("文件夹“驱动和软件”里没有 setup.ini：每个按钮都会提示“%s”；"
-                                   "请把工具表 setup.ini 放进 %s。",
-                                   kNotFoundBox, static_cast<LPCSTR>(strSetup)));
+            report.findings.push_back(Say("文件夹“驱动和软件”里没有 setup.ini：每个按钮都会提示“%s”；"
+                                          "请把工具表 setup.ini 放进 %s。",
+                                          kNotFoundBox, static_cast<LPCSTR>(strSetup)));
         else if (nError == ERROR_FILE_TOO_LARGE)
             strError = Say("%s 有 %lu KB，远大于任何工具表（最多约 25 KB），不是正确的文件，没有检查；"
                            "请换成正确的 setup.ini。", static_cast<LPCSTR>(strSetup),
                            static_cast<unsigned long>(nSize / 1024));
         else
-            findings.push_back(Say("读不了 %s（%s）：启动器也读不到它；请检查文件的权限，或把它重新复制到盘上。",
-                                   static_cast<LPCSTR>(strSetup), SystemMessage(nError).c_str()));
+            report.findings.push_back(Say("读不了 %s（%s）：启动器也读不到它；请检查文件的权限，或把它重新复制到盘上。",
+                                          static_cast<LPCSTR>(strSetup), SystemMessage(nError).c_str()));
         return;
     }
     bRead = true;
 
-    SetupText setup = ParseSetupText(bytes);
-    switch (setup.nEncoding) {
-    case SetupEncoding::Utf8Bom:
-        findings.push_back("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存（第 1 行开头）：启动器按 GBK 读它，"
-                           "Windows 上这个标记会挡住第一节，中文路径和说明也会读错；"
-                           "请运行 StickCheck --fix-encoding 改存为 GBK。");
-        break;
-    case SetupEncoding::Utf8:
-        findings.push_back(Say("setup.ini 以 UTF-8 保存（第 %d 行起有多字节字符）：启动器按 GBK 读它，"
-                               "中文路径和说明都会读错；请运行 StickCheck --fix-encoding 改存为 GBK。",
-                               setup.nFirstUtf8Line));
-        break;
-    case SetupEncoding::Utf16Le:
-    case SetupEncoding::Utf16Be:
-        if (setup.bHalfCharacter)
-            findings.push_back("setup.ini 以 UTF-16 保存（从第 1 行起），最后还多出半个字符（字节数是奇数，"
-                               "可能没有复制完整）：启动器要的是 GBK 文本，--fix-encoding 不改这样的文件；"
-                               "请检查文件末尾，再用文本编辑器把它另存为 GBK（ANSI）。");
-        else
-            findings.push_back("setup.ini 以 UTF-16 保存（从第 1 行起）：启动器要的是 GBK 文本，"
-                               "GBK 里没有的字符会读成问号；请运行 StickCheck --fix-encoding 改存为 GBK。");
-        break;
-    case SetupEncoding::Ansi:
-        break;
-    }
+    setup = ParseSetupText(bytes);
     if (setup.nBinaryLine != 0) {
-        findings.push_back(Say("setup.ini 第 %d 行起有文本文件里不该有的控制字节（例如 NUL）：它不是正常的文本，"
-                               "启动器可能只读到一部分；请用文本编辑器重新保存，或换成正确的 setup.ini。",
-                               setup.nBinaryLine));
+        report.findings.push_back(Say("setup.ini 第 %d 行起有文本文件里不该有的控制字节（例如 NUL）：它不是正常的文本，"
+                                      "启动器可能只读到一部分；请用文本编辑器重新保存，或换成正确的 setup.ini。",
+                                      setup.nBinaryLine));
         return;  // its "lines" would only give noise
     }
-    CheckLines(setup, findings);
+    CheckLines(setup, used, report);
+    CheckEncoding(setup, used, report);
 }
 
-BOOL IsFolder(const CString& strPath)
-{
-    const DWORD nAttributes = ::GetFileAttributesA(strPath);
-    return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// What a button's row shows of a text: never half a character.
+std::string Shown(const CString& strText) { return std::string(WholeCharacters(strText)); }
 
 // "C:\x 不存在" for a value that is set, "未设置" for one that is not.
 std::string WhereNot(const CString& strBase, const CString& strValue)
 {
     if (strValue.IsEmpty())
         return "未设置";
-    return Say("的 %s 不存在", static_cast<LPCSTR>(ToolCandidate(strBase, strValue)));
+    return "的 " + Shown(ToolCandidate(strBase, strValue)) + " 不存在";
 }
 
-void CheckButton(const StickOptions& options, const ButtonRow& row, std::vector<std::string>& findings)
+CString RelativeTo(const CString& strBase, const CString& strPath)
+{
+    const CString strPrefix = strBase.GetLength() == 3 && strBase[2] == '\\' ? strBase : strBase + "\\";
+    if (strPath.GetLength() > strPrefix.GetLength() && strPath.StartsWithNoCase(strPrefix))
+        return strPath.Mid(strPrefix.GetLength());
+    return CString();
+}
+
+CString SystemFolder(BOOL bWindows)
+{
+    WCHAR wsz[MAX_PATH + 1] = {};
+    if (bWindows)
+        ::GetWindowsDirectoryW(wsz, MAX_PATH);
+    else
+        ::GetSystemDirectoryW(wsz, MAX_PATH);
+    return TextFromWide(wsz);
+}
+
+// The value with its %VARIABLE%s expanded here, or "" when none can be.
+CString Expanded(const CString& strValue)
+{
+    CWideText value(strValue);
+    WCHAR wsz[2048] = {};
+    DWORD n = ::ExpandEnvironmentStringsW(value, wsz, 2048);
+    if (n == 0 || n > 2048)
+        return CString();
+    return TextFromWide(wsz);
+}
+
+// The first %NAME% in a value, or "".
+std::string VariableIn(const std::string& v)
+{
+    size_t a = v.find('%');
+    while (a != std::string::npos) {
+        size_t b = v.find('%', a + 1);
+        if (b == std::string::npos)
+            return std::string();
+        if (b > a + 1)
+            return v.substr(a, b - a + 1);
+        a = v.find('%', b + 1);
+    }
+    return std::string();
+}
+
+// The checks of one value the launcher uses (Path or DefaultPath): what it
+// makes of the text, before any file is looked for.
+void CheckValue(const StickOptions& options, const ButtonRow& row, const SetupLine& line, int nKey,
+                StickReport& report)
+{
+    const std::string& v = line.strValue;
+    const std::string s = Say("Tools_%d", row.nButton);
+    const char* k = kKeys[nKey];
+    const int l = line.nLine;
+    const CString& strBase = nKey == KEY_DEFAULT_PATH ? options.strSystemDrive : options.strProgramDir;
+    const CString strValue = v.c_str();
+    const CString strCandidate = ToolCandidate(strBase, strValue);
+    const bool bChosen = row.choice.nSource != ToolChoice::NOT_FOUND &&
+                         row.choice.strFile == strCandidate;
+    if (v.size() > TOOL_VALUE_BUFFER_SIZE - 1)
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 有 %d 字节，启动器只读到前 1,023 字节，路径就不对了；请缩短它。",
+                                      l, s.c_str(), k, static_cast<int>(v.size())));
+    if (v.find_first_of(line.bWithoutGbk ? "*" : "*?") != std::string::npos)
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 含有 * 或 ?，启动器不按通配符找文件，这个值永远找不到；"
+                                      "请写出文件的确切名字。", l, s.c_str(), k));
+    if (v.compare(0, 2, "\\\\") == 0)
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 以 \\\\ 开头（网络路径）：启动器会在前面加上%s和一个反斜杠，"
+                                      "它永远打不开网络上的文件；请把工具放到盘上，写成相对路径。",
+                                      l, s.c_str(), k, BaseOfKey(nKey)));
+    else if (!v.empty() && v[0] == '\\')
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 以反斜杠开头：启动器会在前面加上%s和一个反斜杠，"
+                                      "路径里就有两个连着的反斜杠，只有系统把它们当作一个时才找得到；"
+                                      "请去掉开头的反斜杠。", l, s.c_str(), k, BaseOfKey(nKey)));
+    else if (v.size() >= 2 && v[1] == ':' && isalpha(static_cast<unsigned char>(v[0])))
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 以盘符 %c: 开头：启动器会在前面加上%s和一个反斜杠，"
+                                      "这样的路径永远不存在；请去掉盘符，写成相对于%s的路径。",
+                                      l, s.c_str(), k, v[0], BaseOfKey(nKey), BaseOfKey(nKey)));
+
+    // The working directory is cut at the last backslash only.
+    if (v.find('/') != std::string::npos) {
+        const int nOwn = std::max(strCandidate.ReverseFind('\\'), strCandidate.ReverseFind('/'));
+        CString strOwn = strCandidate.Left(nOwn);
+        if (bChosen && row.choice.strDirectory.CompareNoCase(strOwn) != 0)
+            report.findings.push_back(Say("第 %d 行：[%s] 的 %s 里有正斜杠 /：文件找得到，但启动器只在反斜杠处切出工作文件夹，"
+                                          "工具会在 %s 里启动，而不是在它自己的文件夹 %s 里；请把 / 都换成 \\。",
+                                          l, s.c_str(), k, Shown(row.choice.strDirectory).c_str(), Shown(strOwn).c_str()));
+        else if (!bChosen)
+            report.findings.push_back(Say("第 %d 行：[%s] 的 %s 里有正斜杠 /：启动器只在反斜杠处切出工作文件夹，"
+                                          "找到文件时工具也不会在它自己的文件夹里启动；请把 / 都换成 \\。", l, s.c_str(), k));
+    }
+
+    // Environment variables are not expanded: the text is looked for as it stands.
+    const std::string strVariable = VariableIn(v);
+    if (!strVariable.empty()) {
+        const CString strExpanded = Expanded(strValue);
+        std::string strInstead;
+        const CString strOnSystem = RelativeTo(options.strSystemDrive, strExpanded);
+        if (strExpanded.Find('%') < 0 && !strOnSystem.IsEmpty())
+            strInstead = Say("在本机它是 %s，请写成 DefaultPath=%s（相对于系统盘）", Shown(strExpanded).c_str(),
+                             Shown(strOnSystem).c_str());
+        else if (strExpanded.Find('%') < 0 && !strExpanded.IsEmpty())
+            strInstead = Say("在本机它是 %s，请写成相对于%s的路径，不用环境变量", Shown(strExpanded).c_str(),
+                             BaseOfKey(nKey));
+        else
+            strInstead = Say("请写出相对于%s的实际路径，不用环境变量", BaseOfKey(nKey));
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 含有 %s：启动器不展开环境变量，它会去找 %s，这个路径不存在；%s。",
+                                      l, s.c_str(), k, strVariable.c_str(), Shown(strCandidate).c_str(),
+                                      strInstead.c_str()));
+    }
+
+    // Full-width characters where ASCII was meant: only where no such file exists.
+    std::vector<WideSlip> slips = WideSlips(v);
+    if (!slips.empty() && !bChosen && !Exists(strCandidate))
+        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 里有全角字符：%s（输入法在中文状态下会打出它们）；"
+                                      "路径里只认半角的，请改正。", l, s.c_str(), k, NameSlips(slips).c_str()));
+}
+
+// DefaultPath as a 32-bit program sees the system drive of 64-bit Windows:
+// Windows\System32 is redirected to SysWOW64, and 32-bit tools live in
+// Program Files (x86). Said when the value names nothing here while the
+// other view has the file.
+void CheckSystemViews(const StickOptions& options, const ButtonRow& row, const SetupLine* pLine,
+                      StickReport& report)
+{
+    if (row.strDefaultPath.IsEmpty() || options.bStickOnly)
+        return;
+    const CString strCandidate = ToolCandidate(options.strSystemDrive, row.strDefaultPath);
+    if (Exists(strCandidate))
+        return;
+    const int n = row.nButton;
+    LPCSTR c = row.strCaption;
+    const int l = pLine ? pLine->nLine : 0;
+    const std::string strWhere = l ? Say("第 %d 行的 ", l) : std::string();
+    const bool bWow64 = RunningUnderWow64() != FALSE;
+
+    const CString strSystem = SystemFolder(FALSE);
+    const CString strInSystem = RelativeTo(strSystem, strCandidate);
+    if (bWow64 && !strInSystem.IsEmpty()) {
+        const CString strNative = SystemFolder(TRUE) + "\\Sysnative\\" + strInSystem;
+        if (Exists(strNative))
+            report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 指向 %s，这个文件只在 64 位的 System32 里"
+                                          "（资源管理器看得到它）；启动器是 32 位程序，在 64 位 Windows 上它看到的 System32 "
+                                          "其实是 SysWOW64，那里没有这个文件，所以点击会显示错误框；请写成 DefaultPath=%s，"
+                                          "并在盘上放一份工具、设置 Path，给没有 Sysnative 的 32 位 Windows 用。",
+                                          n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
+                                          Shown(RelativeTo(options.strSystemDrive, strNative)).c_str()));
+    }
+    std::string strLower(row.strDefaultPath);
+    for (char& ch : strLower)
+        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    if (!bWow64 && strLower.find("sysnative") != std::string::npos && row.choice.nSource == ToolChoice::NOT_FOUND) {
+        report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 经过 Sysnative，而 Sysnative 只在 64 位 Windows 上"
+                                      "（给 32 位程序）才有，这台 32 位 Windows 上没有；请在盘上放一份工具并设置 Path。",
+                                      n, c, strWhere.c_str()));
+    }
+
+    // Program Files and Program Files (x86), either way round.
+    static const char kPlain[] = "Program Files\\";
+    static const char kX86[] = "Program Files (x86)\\";
+    CString strOther;
+    if (row.strDefaultPath.StartsWithNoCase(kX86))
+        strOther = CString(kPlain) + row.strDefaultPath.Mid(static_cast<int>(strlen(kX86)));
+    else if (row.strDefaultPath.StartsWithNoCase(kPlain))
+        strOther = CString(kX86) + row.strDefaultPath.Mid(static_cast<int>(strlen(kPlain)));
+    if (!strOther.IsEmpty() && Exists(ToolCandidate(options.strSystemDrive, strOther)))
+        report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 指向 %s，它不存在，而本机的 %s 有这个文件"
+                                      "（64 位 Windows 把 32 位程序装在 Program Files (x86) 里，64 位程序和 32 位 Windows "
+                                      "的程序装在 Program Files 里）；请写成 DefaultPath=%s，并在盘上放一份工具、设置 Path，"
+                                      "给另一种 Windows 用。", n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
+                                      Shown(ToolCandidate(options.strSystemDrive, strOther)).c_str(), Shown(strOther).c_str()));
+}
+
+// Why Windows will not run a program, and what a click then shows; "" when it runs.
+std::string ProgramFaultText(ProgramFault nFault)
+{
+    switch (nFault) {
+    case ProgramFault::NONE: break;
+    case ProgramFault::EMPTY:
+        return "是 0 字节的空文件，不是程序（可能没有复制完整）：在 Windows 上点击会提示它不是有效的应用程序，"
+               "工具不会启动；请放入完整的程序文件。";
+    case ProgramFault::NOT_WINDOWS:
+        return "不是 Windows 程序（文件开头没有程序的标记：可能是改了扩展名的别的文件，或没有复制完整）："
+               "在 Windows 上点击会提示它不是有效的应用程序；请放入真正的程序文件。";
+    case ProgramFault::DOS:
+        return "是 16 位的 DOS 程序：64 位 Windows 不能运行它，点击会提示它不兼容；请换成 Windows 程序。";
+    case ProgramFault::LIBRARY:
+        return "不是程序而是程序库（DLL）：点击会提示它不是有效的应用程序；请让路径指向程序本身。";
+    case ProgramFault::OTHER_CPU:
+        return "是为别的处理器编译的程序：32 位和 64 位的 x86 Windows 都不能运行它；请换成 x86 或 x64 版本。";
+    case ProgramFault::ONLY_64_BIT:
+        return "是 64 位程序：在 32 位 Windows 上点击会提示它不是有效的应用程序（64 位 Windows 上能运行）；"
+               "如果盘也要在 32 位 Windows 上用，请换成 32 位版本。";
+    }
+    return std::string();
+}
+
+// The findings about what the shell does with the chosen file.
+void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickReport& report)
+{
+    const int n = row.nButton;
+    LPCSTR c = row.strCaption;
+    const std::string f = Shown(row.choice.strFile);
+    const ShellOpen& open = row.open;
+    switch (open.nKind) {
+    case ShellOpen::RUNS_PROGRAM:
+        // A program of this machine's own is built for this machine; only
+        // the stick's own programs travel to a 32-bit Windows.
+        if (open.nFault != ProgramFault::NONE &&
+            (open.nFault != ProgramFault::ONLY_64_BIT || row.choice.nSource == ToolChoice::PROGRAM_DIR))
+            report.findings.push_back(Say("按钮 %d（%s）打开的 %s %s", n, c, f.c_str(),
+                                          ProgramFaultText(open.nFault).c_str()));
+        return;
+    case ShellOpen::RUNS_SCRIPT:
+    case ShellOpen::OPENS_DOCUMENT:
+        return;
+    case ShellOpen::OPENS_FOLDER:
+        report.findings.push_back(Say("按钮 %d（%s）打开的 %s 是文件夹，点击会在文件浏览器里打开它；"
+                                      "如果应当启动程序，请写出程序文件的路径。", n, c, f.c_str()));
+        return;
+    case ShellOpen::NO_PROGRAM:
+        report.findings.push_back(Say("按钮 %d（%s）打开的 %s 在本机没有能打开它的程序（这种文件类型没有关联）："
+                                      "点击时 Windows 会问用哪个程序打开它；请换成可执行文件，或在要用的电脑上关联这种文件。",
+                                      n, c, f.c_str()));
+        return;
+    case ShellOpen::NO_EXTENSION:
+        report.findings.push_back(Say("按钮 %d（%s）打开的 %s 没有扩展名：Windows 不知道它是什么文件，点击时会问用哪个程序"
+                                      "打开它（Wine 会把它当作程序运行）；如果它是程序，请把它改名为 .exe 并改正路径。",
+                                      n, c, f.c_str()));
+        return;
+    case ShellOpen::FOLLOWS_LINK:
+        break;
+    }
+
+    // A shortcut: the shell starts its target, in the link's working directory.
+    if (!open.bLinkRead) {
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 读不出来（文件坏了或不是快捷方式）：点击时 Windows "
+                                      "会提示打不开它；请让路径直接写工具本身。", n, c, f.c_str()));
+        return;
+    }
+    if (open.strTarget.IsEmpty())
+        return;  // a link to something that is no file (a system folder): nothing to say about it
+    const std::string t = Shown(open.strTarget);
+    if (!open.bTargetExists) {
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向的 %s 不存在：点击时 Windows 会提示快捷方式有问题"
+                                      "（它指向的项目已更改或移动），工具不会启动；请让路径直接写工具本身，不用快捷方式。",
+                                      n, c, f.c_str(), t.c_str()));
+        return;
+    }
+    const CString strOnStick = RelativeTo(options.strProgramDir, open.strTarget);
+    const CString strOnSystem = RelativeTo(options.strSystemDrive, open.strTarget);
+    const bool bTargetOnStickDrive = open.strTarget.GetLength() >= 2 && options.strProgramDir.GetLength() >= 2 &&
+                                     open.strTarget.Left(2).CompareNoCase(options.strProgramDir.Left(2)) == 0;
+    if (!strOnStick.IsEmpty())
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
+                                      "（在别的电脑上常常如此）它就找不到目标了；请把 Path 直接写成 %s，不用快捷方式。",
+                                      n, c, f.c_str(), t.c_str(), Shown(strOnStick).c_str()));
+    else if (!strOnSystem.IsEmpty())
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向本机的 %s：只有装了它、系统盘又是 %s 的电脑才有；"
+                                      "请写成 DefaultPath=%s，并在盘上放一份工具、设置 Path，不用快捷方式。",
+                                      n, c, f.c_str(), t.c_str(), static_cast<LPCSTR>(options.strSystemDrive),
+                                      Shown(strOnSystem).c_str()));
+    else if (bTargetOnStickDrive)
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
+                                      "它就找不到目标了；请把工具放到 Velmora.exe 所在的文件夹里，让 Path 直接写它。",
+                                      n, c, f.c_str(), t.c_str()));
+    else
+        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：这个带盘符的绝对路径只在本机有；"
+                                      "请把工具放到盘上，让 Path 直接写它，不用快捷方式。", n, c, f.c_str(), t.c_str()));
+    if (open.nTargetKind == ShellOpen::RUNS_PROGRAM && open.nFault != ProgramFault::NONE &&
+        (open.nFault != ProgramFault::ONLY_64_BIT || bTargetOnStickDrive))
+        report.findings.push_back(Say("按钮 %d（%s）的快捷方式指向的 %s %s", n, c, t.c_str(),
+                                      ProgramFaultText(open.nFault).c_str()));
+}
+
+void CheckButton(const StickOptions& options, const ButtonRow& row, const SetupLines& lines,
+                 StickReport& report)
 {
     const int n = row.nButton;
     LPCSTR pszCaption = row.strCaption;
+    for (int k : { KEY_PATH, KEY_DEFAULT_PATH })
+        if (const SetupLine* pLine = lines.used[n - 1][k])
+            CheckValue(options, row, *pLine, k, report);
+    CheckSystemViews(options, row, lines.used[n - 1][KEY_DEFAULT_PATH], report);
+
     const bool bConfigured = !row.strPath.IsEmpty() || !row.strDefaultPath.IsEmpty();
     switch (row.choice.nSource) {
     case ToolChoice::NOT_FOUND: {
-        if (!bConfigured)
+        if (!bConfigured) {
+            // Every button is always shown, configured or not.
+            report.findings.push_back(Say("按钮 %d（%s）没有配置（setup.ini 里%s）：八个按钮总是都显示，点击它会显示错误框“%s”；"
+                                          "请在 [Tools_%d] 里设置 Path（或 DefaultPath）。", n, pszCaption,
+                                          row.bSection ? Say("的 [Tools_%d] 没有 Path 和 DefaultPath", n).c_str()
+                                                       : Say("没有 [Tools_%d] 这一节", n).c_str(),
+                                          kNotFoundBox, n));
             return;
+        }
         std::string strWhy;
         if (options.bStickOnly)
             strWhy = "Path " + WhereNot(options.strProgramDir, row.strPath) + "（DefaultPath 不算）";
         else
             strWhy = "DefaultPath " + WhereNot(options.strSystemDrive, row.strDefaultPath) + "，Path " +
                      WhereNot(options.strProgramDir, row.strPath);
-        findings.push_back(Say("按钮 %d（%s）找不到文件：%s；点击时会显示“%s”；请把工具放到盘上或改正路径。",
-                               n, pszCaption, strWhy.c_str(), kNotFoundBox));
+        report.findings.push_back(Say("按钮 %d（%s）找不到文件：%s；点击时会显示“%s”；请把工具放到盘上或改正路径。",
+                                      n, pszCaption, strWhy.c_str(), kNotFoundBox));
         return;
     }
     case ToolChoice::SYSTEM_DRIVE: {
         ToolChoice onStick = ChooseToolFile(CString(), CString(), options.strProgramDir, row.strPath);
         if (onStick.nSource == ToolChoice::NOT_FOUND)
-            findings.push_back(Say("按钮 %d（%s）只是因为本机系统盘上有 %s 才能打开，盘上的 Path %s："
-                                   "在没有装这个程序的电脑上会显示错误框；请把工具放到盘上并设置 Path。",
-                                   n, pszCaption, static_cast<LPCSTR>(row.choice.strFile),
-                                   WhereNot(options.strProgramDir, row.strPath).c_str()));
+            report.findings.push_back(Say("按钮 %d（%s）只是因为本机系统盘上有 %s 才能打开，盘上的 Path %s："
+                                          "在没有装这个程序的电脑上会显示错误框；请把工具放到盘上并设置 Path。",
+                                          n, pszCaption, Shown(row.choice.strFile).c_str(),
+                                          WhereNot(options.strProgramDir, row.strPath).c_str()));
         break;
     }
     case ToolChoice::PROGRAM_DIR:
         break;
     }
-    if (row.bFolder) {
-        findings.push_back(Say("按钮 %d（%s）打开的 %s 是文件夹，点击会在文件浏览器里打开它；"
-                               "如果应当启动程序，请写出程序文件的路径。",
-                               n, pszCaption, static_cast<LPCSTR>(row.choice.strFile)));
+    CheckShellOpen(options, row, report);
+}
+
+// The launcher itself must sit in the folder: otherwise nobody clicks these buttons.
+void CheckLauncher(const CString& strRoot, StickReport& report)
+{
+    const CString strLauncher = strRoot + "\\" + kLauncherName;
+    const DWORD nAttributes = Attributes(strLauncher);
+    if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        report.findings.push_back(Say("%s 里没有 %s：启动器不在这个文件夹里，这里的 setup.ini 不会有人用；"
+                                      "请给出 Velmora.exe 所在的文件夹，或把 Velmora.exe 复制到这里。",
+                                      static_cast<LPCSTR>(strRoot), kLauncherName));
         return;
     }
-    // The shell runs programs itself and opens other files with the program
-    // associated with their type; without one, a click does nothing.
-    char szProgram[MAX_PATH] = {};
-    INT_PTR nResult = reinterpret_cast<INT_PTR>(
-        ::FindExecutableA(row.choice.strFile, row.choice.strDirectory, szProgram));
-    if (nResult == SE_ERR_NOASSOC)
-        findings.push_back(Say("按钮 %d（%s）打开的 %s 在本机没有能打开它的程序（这种文件类型没有关联），"
-                               "点击后什么也不会发生；请换成可执行文件，或在要用的电脑上关联这种文件。",
-                               n, pszCaption, static_cast<LPCSTR>(row.choice.strFile)));
+    const ProgramFault nFault = CheckProgramFile(strLauncher);
+    if (nFault != ProgramFault::NONE && nFault != ProgramFault::DOS)
+        report.findings.push_back(Say("启动器 %s %s", static_cast<LPCSTR>(strLauncher),
+                                      ProgramFaultText(nFault).c_str()));
 }
 
 } // namespace
@@ -325,14 +725,27 @@ std::string Say(LPCSTR pszFormat, ...)
 
 std::string SystemMessage(DWORD nError)
 {
-    char szText[512] = {};
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                               nError, 0, szText, sizeof(szText), nullptr);
-    std::string strText(szText, n < sizeof(szText) ? n : 0);
-    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r' || strText.back() == ' '))
+    WCHAR wszText[512] = {};
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, nError, 0,
+                               wszText, 512, nullptr);
+    std::string strText(TextFromWide(wszText, n < 512 ? static_cast<int>(n) : 0));
+    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r' || strText.back() == ' ' ||
+                                strText.back() == '.'))
         strText.pop_back();
     if (strText.empty())
         strText = Say("错误 %lu", static_cast<unsigned long>(nError));
+    return strText;
+}
+
+CString WholeCharacters(const CString& strText)
+{
+    LPCSTR p = strText;
+    LPCSTR pEnd = p + strText.GetLength();
+    while (p < pEnd) {
+        if (IsLeadByte(static_cast<BYTE>(*p)) && p + 1 == pEnd)
+            return strText.Left(static_cast<int>(p - static_cast<LPCSTR>(strText)));
+        p = NextChar(p);
+    }
     return strText;
 }
 
@@ -346,8 +759,8 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
         strError = Say("找不到文件夹 %s：请给出盘上 Velmora.exe 所在的文件夹。", static_cast<LPCSTR>(strRoot));
         return FALSE;
     }
-    WIN32_FIND_DATAA found;
-    HANDLE hFind = ::FindFirstFileA(strRoot + "\\*", &found);
+    WIN32_FIND_DATAW found;
+    HANDLE hFind = ::FindFirstFileW(CWideText(strRoot + "\\*"), &found);
     if (hFind == INVALID_HANDLE_VALUE) {
         const DWORD nError = ::GetLastError();
         if (nError != ERROR_FILE_NOT_FOUND && nError != ERROR_NO_MORE_FILES) {
@@ -359,69 +772,121 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
         ::FindClose(hFind);
     }
 
+    CheckLauncher(strRoot, report);
     const CString strToolFolder = ToolFolderPath(strRoot);
     const CString strSetup = SetupFilePath(strRoot);
     bool bRead = false;
+    SetupText setup;
+    SetupLines lines;
     if (!IsFolder(strToolFolder))
         report.findings.push_back(Say("盘上没有文件夹“驱动和软件”（应在 %s）：启动器在那里找 setup.ini，"
                                       "找不到就每个按钮都提示“%s”；请在 Velmora.exe 旁边建这个文件夹并放入 setup.ini。",
                                       static_cast<LPCSTR>(strToolFolder), kNotFoundBox));
     else
-        CheckSetupFile(strSetup, report.findings, bRead, strError);
+        CheckSetupFile(strSetup, setup, lines, report, bRead, strError);
     if (!strError.empty())
         return FALSE;
 
-    const size_t nFileFindings = report.findings.size();
     bool bAnyConfigured = false;
     for (int n = 1; n <= TOOL_COUNT; ++n) {
         ButtonRow row;
         row.nButton = n;
         row.strCaption = kCaptions[n - 1];
+        row.bSection = lines.bSection[n - 1];
         ReadToolValues(strSetup, n, row.strPath, row.strDescription, row.strDefaultPath);
         row.choice = ChooseToolFile(options.strSystemDrive,
                                     options.bStickOnly ? CString() : row.strDefaultPath,
                                     strRoot, row.strPath);
-        row.bFolder = row.choice.nSource != ToolChoice::NOT_FOUND && IsFolder(row.choice.strFile);
+        if (row.choice.nSource != ToolChoice::NOT_FOUND) {
+            row.bFolder = IsFolder(row.choice.strFile);
+            row.open = WhatTheShellDoes(row.choice.strFile, row.bFolder);
+        }
         bAnyConfigured = bAnyConfigured || !row.strPath.IsEmpty() || !row.strDefaultPath.IsEmpty();
         report.rows.push_back(row);
+        // A cut Description changes nothing anybody sees: the window never shows it.
+        if (const SetupLine* pLine = lines.used[n - 1][KEY_DESCRIPTION])
+            if (pLine->strValue.size() > TOOL_VALUE_BUFFER_SIZE - 1)
+                report.notes.push_back(Say("第 %d 行：[Tools_%d] 的 Description 有 %d 字节，启动器只读到前 1,023 字节；"
+                                           "启动器从不显示说明，所以这不影响点击。", pLine->nLine, n,
+                                           static_cast<int>(pLine->strValue.size())));
     }
-    if (bRead && !bAnyConfigured)
-        report.findings.insert(report.findings.begin() + nFileFindings,
-                               Say("setup.ini 里没有哪个按钮设置了 Path 或 DefaultPath：每个按钮都会提示“%s”；"
-                                   "请为要用的按钮填写 [Tools_1] 到 [Tools_8]。", kNotFoundBox));
+    if (!bRead || !bAnyConfigured) {
+        // One finding for all eight buttons.
+        if (bRead)
+            report.findings.push_back(Say("setup.ini 里没有哪个按钮设置了 Path 或 DefaultPath：每个按钮都会提示“%s”；"
+                                          "请为要用的按钮填写 [Tools_1] 到 [Tools_8]。", kNotFoundBox));
+        return TRUE;
+    }
     for (const ButtonRow& row : report.rows)
-        CheckButton(options, row, report.findings);
+        CheckButton(options, row, lines, report);
     return TRUE;
 }
 
 std::string FormatReport(const StickOptions& options, const StickReport& report)
 {
     std::string out;
-    out += Say("检查盘 %s（本机系统盘 %s）%s\r\n", static_cast<LPCSTR>(options.strProgramDir),
+    out += Say("检查盘 %s（本机系统盘 %s，%s）%s\r\n", static_cast<LPCSTR>(options.strProgramDir),
                static_cast<LPCSTR>(options.strSystemDrive),
+               RunningUnderWow64() ? "64 位 Windows" : "32 位 Windows",
                options.bStickOnly ? "，按什么都没装的电脑算：只看 Path" : "");
-    out += Say("工具表 %s\r\n\r\n", static_cast<LPCSTR>(SetupFilePath(options.strProgramDir)));
+    out += Say("工具表 %s\r\n", static_cast<LPCSTR>(SetupFilePath(options.strProgramDir)));
     for (const ButtonRow& row : report.rows) {
-        std::string strClick;
         const ToolChoice& c = row.choice;
-        if (c.nSource == ToolChoice::NOT_FOUND)
-            strClick = Say("显示错误框“%s”", kNotFoundBox);
-        else
-            strClick = Say("%s %s，工作文件夹 %s（%s）", row.bFolder ? "打开文件夹" : "打开",
-                           static_cast<LPCSTR>(c.strFile), static_cast<LPCSTR>(c.strDirectory),
-                           c.nSource == ToolChoice::SYSTEM_DRIVE ? "系统盘上的 DefaultPath" : "盘上的 Path");
-        out += Say("%d %s  %s", row.nButton, static_cast<LPCSTR>(row.strCaption), strClick.c_str());
+        const ShellOpen& open = row.open;
+        out += Say("\r\n按钮 %d %s\r\n", row.nButton, static_cast<LPCSTR>(row.strCaption));
+        if (c.nSource == ToolChoice::NOT_FOUND) {
+            out += Say("  点击：显示错误框“%s”\r\n", kNotFoundBox);
+        } else {
+            LPCSTR pszWhat = row.bFolder ? "打开文件夹" : open.nKind == ShellOpen::FOLLOWS_LINK ? "打开快捷方式" : "打开";
+            out += Say("  点击：%s %s（%s）\r\n", pszWhat, Shown(c.strFile).c_str(),
+                       c.nSource == ToolChoice::SYSTEM_DRIVE ? "系统盘上的 DefaultPath" : "盘上的 Path");
+            switch (open.nKind) {
+            case ShellOpen::FOLLOWS_LINK:
+                if (!open.bLinkRead) {
+                    out += "  结果：快捷方式读不出来\r\n";
+                    break;
+                }
+                out += Say("  快捷方式的目标：%s%s\r\n", Shown(open.strTarget).c_str(),
+                           open.strTarget.IsEmpty() ? "（不是文件）" : open.bTargetExists ? "" : "（不存在）");
+                if (!open.strArguments.IsEmpty())
+                    out += Say("  参数：%s\r\n", Shown(open.strArguments).c_str());
+                if (!open.strLinkDir.IsEmpty())
+                    out += Say("  工作文件夹：%s（快捷方式里写的）\r\n", Shown(open.strLinkDir).c_str());
+                else
+                    out += "  工作文件夹：启动器自己的当前文件夹（快捷方式里没有写起始位置；"
+                           "从资源管理器双击 Velmora.exe 时是它所在的文件夹）\r\n";
+                break;
+            case ShellOpen::OPENS_DOCUMENT:
+                out += Say("  工作文件夹：%s\r\n", Shown(c.strDirectory).c_str());
+                out += Say("  打开它的程序：%s\r\n", Shown(open.strProgram).c_str());
+                break;
+            case ShellOpen::NO_PROGRAM:
+            case ShellOpen::NO_EXTENSION:
+                out += Say("  工作文件夹：%s\r\n", Shown(c.strDirectory).c_str());
+                out += "  打开它的程序：本机没有，Windows 会问用哪个程序打开\r\n";
+                break;
+            default:
+                out += Say("  工作文件夹：%s\r\n", Shown(c.strDirectory).c_str());
+                if (open.nFault != ProgramFault::NONE)
+                    out += "  结果：Windows 不能运行它（见下面的问题）\r\n";
+                break;
+            }
+        }
         if (!row.strDescription.IsEmpty())
-            out += Say("  说明：%s", static_cast<LPCSTR>(row.strDescription));
-        out += "\r\n";
+            out += Say("  说明：%s\r\n", Shown(row.strDescription).c_str());
     }
     out += "\r\n";
     if (report.findings.empty()) {
         out += "没有发现问题。\r\n";
-        return out;
+    } else {
+        out += Say("发现 %d 个问题：\r\n", static_cast<int>(report.findings.size()));
+        for (size_t i = 0; i < report.findings.size(); ++i)
+            out += Say("%d. %s\r\n", static_cast<int>(i + 1), report.findings[i].c_str());
     }
-    out += Say("发现 %d 个问题：\r\n", static_cast<int>(report.findings.size()));
-    for (size_t i = 0; i < report.findings.size(); ++i)
-        out += Say("%d. %s\r\n", static_cast<int>(i + 1), report.findings[i].c_str());
+    if (!report.notes.empty()) {
+        out += Say("\r\n另有 %d 条提示（不影响点击）：\r\n", static_cast<int>(report.notes.size()));
+        for (size_t i = 0; i < report.notes.size(); ++i)
+            out += Say("%d. %s\r\n", static_cast<int>(i + 1), report.notes[i].c_str());
+    }
     return out;
 }

@@ -1,11 +1,20 @@
 // --fix-encoding: UTF-8 with and without a mark and UTF-16 become GBK with
 // the original kept as setup.ini.bak, after which the launcher opens the
-// right tools; what cannot be rewritten is left exactly as it was.
+// right tools, on a machine of any code page; what cannot be rewritten is
+// left exactly as it was, and every failure says what the system said and
+// where the original is.
 #include "tests/stick_check/stick_check_run.h"
+
+#include "framework/code_page.h"
+#include "programs/stick_check/encoding_fix.h"
+#include "tests/support/e2e_user.h"
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,15 +24,15 @@ namespace {
 std::vector<std::string> FolderNames(const sc::StickFolder& stick)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((stick.Dir() + "\\" + sc::kToolFolder + "\\*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW(CWideText((stick.Dir() + "\\" + sc::kToolFolder + "\\*").c_str()), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return names;
     do {
-        std::string name = fd.cFileName;
+        std::string name(TextFromWide(fd.cFileName));
         if (name != "." && name != "..")
             names.push_back(name);
-    } while (::FindNextFileA(h, &fd));
+    } while (::FindNextFileW(h, &fd));
     ::FindClose(h);
     std::sort(names.begin(), names.end());
     return names;
@@ -59,15 +68,25 @@ TEST(FixEncoding, RewritesInGbkKeepsTheOriginalAndTheLauncherOpensTheTools)
         ASSERT_TRUE(stick.WriteSetup(c.original));
 
         sc::CheckRun fix = stick.Check("--fix-encoding");
-        EXPECT_EQ(fix.nExit, 0u) << fix.out << fix.err;
+        // The check that follows finds only the six buttons left unconfigured.
+        EXPECT_EQ(fix.nExit, 1u) << fix.out << fix.err;
         EXPECT_NE(fix.out.find(c.from), std::string::npos) << fix.out;
         EXPECT_NE(fix.out.find("setup.ini.bak"), std::string::npos) << fix.out;
-        EXPECT_TRUE(fix.Findings().empty()) << fix.out;
+        EXPECT_EQ(fix.Findings().size(), 6u) << fix.out;
+        for (const std::string& finding : fix.Findings())
+            EXPECT_NE(finding.find("没有配置"), std::string::npos) << finding;
         EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), kGbkSetup);
         EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), c.original);
         EXPECT_EQ(FolderNames(stick), std::vector<std::string>({ "setup.ini", "setup.ini.bak", "工具" }))
             << "a temporary file was left behind";
-        EXPECT_EQ(stick.Check().nExit, 0u);
+        // Redirected on a 936 machine the report is GBK, as ever; elsewhere
+        // UTF-8 with a byte-order mark.
+        if (MachineUsesProgramCodePage()) {
+            EXPECT_EQ(fix.raw, fix.out);
+        } else {
+            EXPECT_EQ(fix.raw, "\xEF\xBB\xBF" + sc::Utf8FromGbk(fix.out));
+        }
+        EXPECT_EQ(stick.Check().Findings().size(), 6u);
 
         sc::LauncherRun launcher(stick.Dir() + "\\Velmora.exe");
         ASSERT_NE(launcher.Window(), nullptr);
@@ -93,7 +112,8 @@ TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
         { "read-only file", "\xEF\xBB\xBF" + utf8, ReadOnly, 2, "只读" },
         { "backup already there", "\xEF\xBB\xBF" + utf8, OldBackup, 2, "setup.ini.bak 已经存在" },
         { "broken UTF-16", sc::Utf16Bytes(u"[Tools_1]", false) + "\x41", AsIs, 2, "不是完整的 UTF-16 文本" },
-        { "already GBK", "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", AsIs, 0, "不用改写" },
+        // The check that follows finds the seven buttons left unconfigured.
+        { "already GBK", "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", AsIs, 1, "不用改写" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +121,7 @@ TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
         ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
         ASSERT_TRUE(stick.WriteSetup(c.original));
         if (c.setup == ReadOnly) {
-            ASSERT_TRUE(::SetFileAttributesA(stick.Setup().c_str(), FILE_ATTRIBUTE_READONLY));
+            ASSERT_TRUE(::SetFileAttributesW(CWideText(stick.Setup().c_str()), FILE_ATTRIBUTE_READONLY));
         }
         if (c.setup == OldBackup) {
             ASSERT_TRUE(testfiles::WriteBytes(stick.Setup() + ".bak", "older"));
@@ -115,8 +135,166 @@ TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
         if (c.setup == OldBackup) {
             EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), "older");
         }
-        ::SetFileAttributesA(stick.Setup().c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(CWideText(stick.Setup().c_str()), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+// Always GBK, whatever the machine's code page: a Traditional Chinese
+// Windows (950) used to get Big5 bytes, which broke the stick, and an
+// English one (1252) refused every Chinese character.
+TEST(FixEncoding, WritesGbkOnEveryCodePage)
+{
+    const std::string utf8 = u8"[Tools_1]\r\nPath=驱动和软件\\工具\\乗.exe\r\nDescription=备份工具\r\n"
+                             u8"[Tools_2]\r\nPath=tools\\a.exe\r\n";
+    for (const char* locale : { "zh_TW.UTF-8", "en_US.UTF-8", "ja_JP.UTF-8" }) {
+        SCOPED_TRACE(locale);
+        sc::StickFolder stick;
+        ASSERT_TRUE(stick.WriteSetup("\xEF\xBB\xBF" + utf8));
+        sc::CheckRun fix;
+        if (!sc::RunCheckOnCodePage(locale, "--fix-encoding '" + stick.Dir() + "'", fix)) {
+            std::cout << "[ SKIPPED  ] no locale " << locale << " on this host\n";
+            continue;
+        }
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), kGbkSetup) << fix.out << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), "\xEF\xBB\xBF" + utf8);
+        EXPECT_NE(fix.out.find("改存为 GBK"), std::string::npos) << fix.out << fix.err;
+        // Its report off 936 is UTF-8 with a byte-order mark.
+        EXPECT_EQ(fix.raw.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    }
+}
+
+// The failures Wine can show: a file another program holds open, a disk
+// that is full, a folder whose path leaves no room for the new file's name.
+TEST(FixEncoding, AFailedStepSaysWhatTheSystemSaidAndLosesNothing)
+{
+    const std::string original = "\xEF\xBB\xBF" + std::string(u8"[Tools_1]\r\nPath=tools\\a.exe\r\n");
+
+    // Held open without sharing deletion: the replace is refused.
+    {
+        sc::StickFolder stick;
+        ASSERT_TRUE(stick.WriteSetup(original));
+        HANDLE hHeld = ::CreateFileW(CWideText(stick.Setup().c_str()), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        ::CloseHandle(hHeld);
+        EXPECT_EQ(fix.nExit, 2u);
+        EXPECT_NE(fix.err.find("还是原来的样子"), std::string::npos) << fix.err;
+        EXPECT_NE(fix.err.find("请关掉正打开着它的程序"), std::string::npos) << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), original);
+        EXPECT_EQ(FolderNames(stick), kOnlySetup) << "a temporary file was left behind";
+    }
+
+    // A path so long that setup.ini fits and its backup's name does not.
+    {
+        sc::StickFolder stick;
+        // In UTF-16 units, as the system counts: the folder of setup.ini
+        // takes 248, setup.ini 258, setup.ini.bak would need 262.
+        std::string root = stick.Dir();
+        while (root.size() < 242)
+            root += root.size() + 40 < 242 ? "\\" + std::string(39, 'd') : "d";
+        sc::StickFolder deep(root);
+        ASSERT_TRUE(deep.WriteSetup(original));
+        ASSERT_EQ(CWideText(deep.Setup().c_str()).GetLength(), 258);
+        sc::CheckRun fix = deep.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, 2u);
+        EXPECT_NE(fix.err.find("路径太长"), std::string::npos) << fix.err;
+        EXPECT_EQ(fix.err.find("盘可能是只读的"), std::string::npos) << fix.err;
+        EXPECT_EQ(fix.err.find("已经存在"), std::string::npos) << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(deep.Setup()), original);
+    }
+
+    // A full stick: a small memory disk of the host, mounted for the test.
+    const std::string mount = "/tmp/stickcheck-full-" + std::to_string(::GetCurrentProcessId());
+    const std::string done = mount + ".done";
+    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"mkdir -p '" + mount + "' && mount -t tmpfs -o size=32k tmpfs '" +
+                                                      mount + "' && echo ok >'" + done + "' || echo no >'" + done + "'\"",
+                                       done, 15000);
+    ::DeleteFileW(CWideText(e2e::NativePath(done.c_str()).c_str()));
+    if (mounted.compare(0, 2, "ok") != 0) {
+        std::cout << "[ SKIPPED  ] no full disk: this host cannot mount a small one\n";
+        return;
+    }
+    {
+        sc::StickFolder stick(e2e::NativePath((mount + "/stick").c_str()), false);
+        ASSERT_TRUE(stick.WriteSetup(original));
+        // Fill what is left.
+        HANDLE hFill = ::CreateFileW(CWideText((stick.Dir() + "\\fill").c_str()), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(hFill, INVALID_HANDLE_VALUE);
+        const std::string block(4096, 'f');
+        DWORD nWritten = 0;
+        while (::WriteFile(hFill, block.data(), static_cast<DWORD>(block.size()), &nWritten, nullptr) && nWritten)
+            ;
+        ::CloseHandle(hFill);
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, 2u);
+        EXPECT_NE(fix.err.find("盘已经满了"), std::string::npos) << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), original);
+        EXPECT_EQ(FolderNames(stick), kOnlySetup) << "a temporary file was left behind";
+    }
+    e2e::RunUnix("/bin/sh", "-c \"umount '" + mount + "'; rmdir '" + mount + "'; echo ok >'" + done + "'\"", done, 15000);
+    ::DeleteFileW(CWideText(e2e::NativePath(done.c_str()).c_str()));
+}
+
+// The outcomes Wine cannot provoke, as the fix's own steps decide them.
+TEST(FixEncoding, EachReplaceOutcomeHasItsTrueSentence)
+{
+    // Only "not found" frees the backup's name.
+    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND), BackupName::FREE);
+    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND), BackupName::FREE);
+    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_ACCESS_DENIED), BackupName::UNKNOWN);
+    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_FILENAME_EXCED_RANGE), BackupName::UNKNOWN);
+    EXPECT_EQ(BackupNameState(FILE_ATTRIBUTE_ARCHIVE, 0), BackupName::TAKEN);
+
+    struct Case
+    {
+        const char* name;
+        ReplaceFailure failure;
+        bool bRestore;                      // the original must be moved back first
+        bool bDeleteTemp;
+        std::vector<const char*> says;
+        std::vector<const char*> never;
+    };
+    auto failure = [](DWORD nError, BOOL bSetup, BOOL bBackup, BOOL bTried, DWORD nRestore, BOOL bTemp) {
+        ReplaceFailure f;
+        f.nReplaceError = nError;
+        f.bSetupThere = bSetup;
+        f.bBackupThere = bBackup;
+        f.bRestoreTried = bTried;
+        f.nRestoreError = nRestore;
+        f.bTempLeft = bTemp;
+        return f;
+    };
+    const Case cases[] = {
+        { "1175: the original could not be removed", failure(ERROR_UNABLE_TO_REMOVE_REPLACED, TRUE, FALSE, FALSE, 0, TRUE),
+          false, true, { "删不掉", "还是原来的样子", "请关掉" }, { "setup.ini.bak 里" } },
+        { "1176: the new file could not be renamed", failure(ERROR_UNABLE_TO_MOVE_REPLACEMENT, TRUE, FALSE, FALSE, 0, TRUE),
+          false, true, { "改不了名", "还是原来的样子" }, { "setup.ini.bak 里" } },
+        { "1177, moved back", failure(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, TRUE, FALSE, TRUE, 0, TRUE),
+          false, true, { "已被改名为", "已经从", "改回原名", "还是原来的样子" }, {} },
+        { "1177, the move back failed too", failure(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, FALSE, TRUE, TRUE, ERROR_ACCESS_DENIED, TRUE),
+          true, true, { "现在不在了", "原件只保存在", "setup.ini.bak", "改回原名也失败了", "ren" }, { "没有改写" } },
+        { "any other, the original under the backup's name", failure(ERROR_GEN_FAILURE, FALSE, TRUE, FALSE, 0, TRUE),
+          true, true, { "现在不在了", "setup.ini.bak", "ren" }, { "没有改写" } },
+        { "any other, both gone", failure(ERROR_GEN_FAILURE, FALSE, FALSE, FALSE, 0, TRUE),
+          false, false, { "都不在了", "stk1.tmp" }, { "没有改写" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The state after the failure decides (here, as seen before any move back).
+        EXPECT_EQ(MustRestore(c.failure.nReplaceError, c.failure.bSetupThere, c.failure.bBackupThere) != FALSE,
+                  c.bRestore);
+        EXPECT_EQ(MayDeleteTemp(c.failure) != FALSE, c.bDeleteTemp);
+        const std::string said = ReplaceFailureMessage(c.failure, "E:\\驱动和软件\\setup.ini",
+                                                       "E:\\驱动和软件\\setup.ini.bak", "E:\\驱动和软件\\stk1.tmp");
+        for (const char* part : c.says)
+            EXPECT_NE(said.find(part), std::string::npos) << part << " not in " << said;
+        for (const char* part : c.never)
+            EXPECT_EQ(said.find(part), std::string::npos) << part << " in " << said;
+    }
+    EXPECT_NE(WriteFailureReason(ERROR_DISK_FULL).find("盘已经满了"), std::string::npos);
+    EXPECT_NE(WriteFailureReason(ERROR_FILENAME_EXCED_RANGE).find("路径太长"), std::string::npos);
 }
 
 } // namespace

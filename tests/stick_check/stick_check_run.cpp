@@ -1,8 +1,11 @@
 // The world of the stick-check tests (see stick_check_run.h).
 #include "tests/stick_check/stick_check_run.h"
 
+#include "framework/code_page.h"
 #include "tests/support/e2e_user.h"
 
+#include <objbase.h>
+#include <shlobj.h>
 #include <string.h>
 
 namespace sc {
@@ -24,6 +27,27 @@ std::string Utf16Bytes(const std::u16string& text, bool bBigEndian)
     }
     return bytes;
 }
+
+std::string Utf8FromGbk(const std::string& gbk)
+{
+    CWideText wide(gbk.data(), static_cast<int>(gbk.size()));
+    return BytesFromWide(wide.Text(), CP_UTF8);
+}
+
+std::string GbkFromUtf8(const std::string& utf8)
+{
+    std::wstring text;
+    if (!WideFromUtf8(utf8.data(), static_cast<int>(utf8.size()), text))
+        return std::string();
+    return std::string(TextFromWide(text.c_str(), static_cast<int>(text.size())));
+}
+
+bool CopyTo(const std::string& from, const std::string& to)
+{
+    return ::CopyFileW(CWideText(from.c_str()), CWideText(to.c_str()), FALSE) != FALSE;
+}
+
+DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(CWideText(path.c_str())); }
 
 namespace {
 
@@ -47,69 +71,102 @@ std::vector<std::string> SplitLines(const std::string& text)
 HANDLE InheritableFile(const std::string& path)
 {
     SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
-    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+    return ::CreateFileW(CWideText(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-} // namespace
-
-std::string CheckRun::Row(int n) const
+// Output as program text: on a machine of another code page StickCheck
+// writes UTF-8 with a byte-order mark.
+std::string AsProgramText(const std::string& bytes)
 {
-    std::string prefix = std::to_string(n) + " ";
-    for (const std::string& line : SplitLines(out))
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return line;
-    return std::string();
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return GbkFromUtf8(bytes.substr(3));
+    if (!MachineUsesProgramCodePage() && !bytes.empty())
+        return GbkFromUtf8(bytes);
+    return bytes;
 }
 
-std::vector<std::string> CheckRun::Findings() const
+// The numbered lines after a heading that holds marker, up to a blank line.
+std::vector<std::string> NumberedAfter(const std::string& out, const char* marker)
 {
-    std::vector<std::string> findings;
+    std::vector<std::string> items;
     bool bIn = false;
     for (const std::string& line : SplitLines(out)) {
-        if (line.find("个问题：") != std::string::npos) {
+        if (line.find(marker) != std::string::npos) {
             bIn = true;
             continue;
         }
+        if (bIn && line.empty())
+            break;
         size_t dot = line.find(". ");
         if (bIn && dot != std::string::npos && dot > 0 && dot < 4)
-            findings.push_back(line.substr(dot + 2));
+            items.push_back(line.substr(dot + 2));
     }
-    return findings;
+    return items;
 }
 
-bool CheckRun::HasFinding(const std::vector<const char*>& parts) const
+bool AnyHolds(const std::vector<std::string>& items, const std::vector<const char*>& parts)
 {
-    for (const std::string& finding : Findings()) {
+    for (const std::string& item : items) {
         bool bAll = true;
         for (const char* part : parts)
-            bAll = bAll && finding.find(part) != std::string::npos;
+            bAll = bAll && item.find(part) != std::string::npos;
         if (bAll)
             return true;
     }
     return false;
 }
 
+std::string TempBase(const char* pszWhat)
+{
+    static int s_nRun = 0;
+    WCHAR wszTemp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, wszTemp);
+    return std::string(TextFromWide(wszTemp)) + pszWhat + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+           std::to_string(++s_nRun);
+}
+
+} // namespace
+
+std::string CheckRun::Row(int n) const
+{
+    std::string block;
+    const std::string head = "按钮 " + std::to_string(n) + " ";
+    bool bIn = false;
+    for (const std::string& line : SplitLines(out)) {
+        if (!bIn && line.compare(0, head.size(), head) == 0)
+            bIn = true;
+        else if (bIn && (line.empty() || line[0] != ' '))
+            break;
+        if (bIn)
+            block += line + "\n";
+    }
+    return block;
+}
+
+std::vector<std::string> CheckRun::Findings() const { return NumberedAfter(out, "个问题："); }
+std::vector<std::string> CheckRun::Notes() const { return NumberedAfter(out, "条提示（不影响点击）："); }
+bool CheckRun::HasFinding(const std::vector<const char*>& parts) const { return AnyHolds(Findings(), parts); }
+bool CheckRun::HasNote(const std::vector<const char*>& parts) const { return AnyHolds(Notes(), parts); }
+
 CheckRun RunCheck(const std::string& exe, const std::string& args, const std::string& cwd)
 {
     CheckRun run;
-    static int s_nRun = 0;
-    char szTemp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, szTemp);
-    std::string base = std::string(szTemp) + "stickcheck-" + std::to_string(::GetCurrentProcessId()) +
-                       "-" + std::to_string(++s_nRun);
+    const std::string base = TempBase("stickcheck");
     HANDLE hOut = InheritableFile(base + ".out");
     HANDLE hErr = InheritableFile(base + ".err");
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = hOut;
     si.hStdError = hErr;
     PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
-    BOOL bStarted = ::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                     nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+    CWideText cmd(("\"" + exe + "\"" + (args.empty() ? "" : " " + args)).c_str());
+    std::wstring cmdLine = cmd.Text();
+    BOOL bStarted = ::CreateProcessW(CWideText(exe.c_str()), &cmdLine[0], nullptr, nullptr, TRUE,
+                                     CREATE_NO_WINDOW, nullptr, cwd.empty() ? nullptr : static_cast<LPCWSTR>(CWideText(cwd.c_str())),
+                                     &si, &pi);
     ::CloseHandle(hOut);
     ::CloseHandle(hErr);
     if (bStarted) {
@@ -121,48 +178,85 @@ CheckRun RunCheck(const std::string& exe, const std::string& args, const std::st
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);
     }
-    run.out = testfiles::ReadBytes(base + ".out");
-    run.err = testfiles::ReadBytes(base + ".err");
-    ::DeleteFileA((base + ".out").c_str());
-    ::DeleteFileA((base + ".err").c_str());
+    run.raw = testfiles::ReadBytes(base + ".out");
+    run.out = AsProgramText(run.raw);
+    run.err = AsProgramText(testfiles::ReadBytes(base + ".err"));
+    ::DeleteFileW(CWideText((base + ".out").c_str()));
+    ::DeleteFileW(CWideText((base + ".err").c_str()));
     return run;
+}
+
+bool RunCheckOnCodePage(const char* pszLocale, const std::string& args, CheckRun& run)
+{
+    // Through the host: the script reports "none" for a locale it lacks.
+    static int s_nRun = 0;
+    const std::string base = "/tmp/stickcheck-cp-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(++s_nRun);
+    std::string locale = pszLocale;
+    std::string listed = locale.substr(0, locale.find('.')) + ".utf8";
+    std::string script = "cd /tmp; if locale -a | grep -qix '" + listed + "'; then LC_ALL=" + locale +
+                         " LANG=" + locale + " wine '" + std::string(STICK_CHECK_EXE) + "' " + args +
+                         " </dev/null >'" + base + ".out' 2>'" + base + ".err'; echo $? >'" + base +
+                         ".tmp'; else echo none >'" + base + ".tmp'; fi; mv '" + base + ".tmp' '" + base + ".done'";
+    std::string done = e2e::RunUnix("/bin/sh", "-c \"" + script + "\"", base + ".done", 60000);
+    const std::string native = e2e::NativePath(base.c_str());
+    run = CheckRun();
+    run.raw = testfiles::ReadBytes(native + ".out");
+    run.out = run.raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? GbkFromUtf8(run.raw.substr(3)) : run.raw;
+    std::string err = testfiles::ReadBytes(native + ".err");
+    run.err = err.compare(0, 3, "\xEF\xBB\xBF") == 0 ? GbkFromUtf8(err.substr(3)) : err;
+    for (const char* ext : { ".out", ".err", ".done" })
+        ::DeleteFileW(CWideText((native + ext).c_str()));
+    if (done.empty() || done.compare(0, 4, "none") == 0)
+        return false;
+    run.nExit = static_cast<DWORD>(atoi(done.c_str()));
+    return true;
 }
 
 RowTarget TargetOfRow(const std::string& row)
 {
     RowTarget target;
-    if (row.find(std::string("显示错误框“") + kNotFound + "”") != std::string::npos) {
+    auto valueOf = [&](const std::string& key) {
+        size_t a = row.find("\n  " + key + "：");
+        if (a == std::string::npos)
+            return std::string();
+        a += 3 + key.size() + strlen("：");
+        size_t b = row.find('\n', a);
+        return row.substr(a, b - a);
+    };
+    const std::string click = valueOf("点击");
+    if (click.find(std::string("显示错误框“") + kNotFound + "”") != std::string::npos) {
         target.bBox = true;
         return target;
     }
-    std::string open = "打开文件夹 ";
-    const std::string dir = "，工作文件夹 ", end = "（";
-    size_t a = row.find(open);
-    if (a == std::string::npos)
-        a = row.find(open = "打开 ");
-    size_t b = row.find(dir), c = b == std::string::npos ? b : row.find(end, b);
-    if (a == std::string::npos || b == std::string::npos || c == std::string::npos)
-        return target;
-    target.file = row.substr(a + open.size(), b - a - open.size());
-    target.dir = row.substr(b + dir.size(), c - b - dir.size());
+    for (const char* verb : { "打开快捷方式 ", "打开文件夹 ", "打开 " }) {
+        if (click.compare(0, strlen(verb), verb) == 0) {
+            size_t end = click.rfind("（");
+            target.file = click.substr(strlen(verb), end == std::string::npos ? end : end - strlen(verb));
+            break;
+        }
+    }
+    std::string dir = valueOf("工作文件夹");
+    target.bLauncherDir = dir.compare(0, strlen("启动器自己的当前文件夹"), "启动器自己的当前文件夹") == 0;
+    if (!target.bLauncherDir)
+        target.dir = dir.substr(0, dir.find("（"));
+    target.linkTarget = valueOf("快捷方式的目标");
     return target;
 }
 
-StickFolder::StickFolder(const std::string& dir)
+StickFolder::StickFolder(const std::string& dir, bool bLauncher)
 {
     if (!dir.empty()) {
         m_strDir = dir;
         m_bOwnRoot = dir.size() == 2;
     } else {
-        static int s_nStick = 0;
-        char szTemp[MAX_PATH] = {};
-        ::GetTempPathA(MAX_PATH, szTemp);
-        m_strDir = std::string(szTemp) + "stick-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                   std::to_string(++s_nStick);
+        m_strDir = TempBase("stick");
     }
     Clear();
     if (!m_bOwnRoot)
         testfiles::MakeDirs(m_strDir);
+    if (bLauncher)
+        CopyTo(LauncherExe(), m_strDir + "\\Velmora.exe");
 }
 
 StickFolder::~StickFolder() { Clear(); }
@@ -173,15 +267,15 @@ void StickFolder::Clear() const
         testfiles::RemoveTree(m_strDir);
         return;
     }
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((m_strDir + "\\*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW(CWideText((m_strDir + "\\*").c_str()), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return;
     std::vector<std::string> names;
     do {
-        if (strcmp(fd.cFileName, ".") != 0 && strcmp(fd.cFileName, "..") != 0)
-            names.push_back(fd.cFileName);
-    } while (::FindNextFileA(h, &fd));
+        if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
+            names.push_back(std::string(TextFromWide(fd.cFileName)));
+    } while (::FindNextFileW(h, &fd));
     ::FindClose(h);
     for (const std::string& name : names)
         testfiles::RemoveTree(m_strDir + "\\" + name);
@@ -193,14 +287,13 @@ std::string StickFolder::PlaceMarker(const std::string& relPath) const
 {
     std::string path = m_strDir + "\\" + relPath;
     testfiles::MakeDirs(testfiles::ParentDir(path));
-    ::DeleteFileA((path + ".log").c_str());
-    return ::CopyFileA(MarkerExe().c_str(), path.c_str(), FALSE) ? path : std::string();
+    ::DeleteFileW(CWideText((path + ".log").c_str()));
+    return CopyTo(MarkerExe(), path) ? path : std::string();
 }
 
 bool StickFolder::PlacePrograms() const
 {
-    return ::CopyFileA(CheckExe().c_str(), (m_strDir + "\\StickCheck.exe").c_str(), FALSE) &&
-           ::CopyFileA(LauncherExe().c_str(), (m_strDir + "\\Velmora.exe").c_str(), FALSE);
+    return CopyTo(CheckExe(), m_strDir + "\\StickCheck.exe") && CopyTo(LauncherExe(), m_strDir + "\\Velmora.exe");
 }
 
 CheckRun StickFolder::Check(const std::string& options, bool bBeside) const
@@ -210,12 +303,34 @@ CheckRun StickFolder::Check(const std::string& options, bool bBeside) const
     return RunCheck(CheckExe(), options + (options.empty() ? "" : " ") + "\"" + m_strDir + "\"");
 }
 
-LauncherRun::LauncherRun(const std::string& exe)
+bool MakeShortcut(const std::string& linkPath, const std::string& target, const std::string& workDir)
 {
-    STARTUPINFOA si = {};
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* pLink = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&pLink))))
+        return false;
+    pLink->SetPath(CWideText(target.c_str()));
+    if (!workDir.empty())
+        pLink->SetWorkingDirectory(CWideText(workDir.c_str()));
+    IPersistFile* pFile = nullptr;
+    bool bSaved = false;
+    if (SUCCEEDED(pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile)))) {
+        testfiles::MakeDirs(testfiles::ParentDir(linkPath));
+        bSaved = SUCCEEDED(pFile->Save(CWideText(linkPath.c_str()), TRUE));
+        pFile->Release();
+    }
+    pLink->Release();
+    return bSaved;
+}
+
+LauncherRun::LauncherRun(const std::string& exe, const std::string& cwd)
+{
+    STARTUPINFOW si = {};
     si.cb = sizeof(si);
-    std::string cmd = "\"" + exe + "\"";
-    if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\", &si, &m_pi))
+    std::wstring cmd = CWideText(("\"" + exe + "\"").c_str()).Text();
+    if (!::CreateProcessW(CWideText(exe.c_str()), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          CWideText(cwd.c_str()), &si, &m_pi))
         return;
     m_hWnd = e2e::WaitForTopWindow(m_pi.dwProcessId, "Kestrin 移动存储安全程序", 20000);
     ::WaitForInputIdle(m_pi.hProcess, 5000);
@@ -234,7 +349,7 @@ LauncherRun::~LauncherRun()
 void LauncherRun::Click(int n) const
 {
     const int nID = 999 + n;
-    ::PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
+    ::PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, nID)));
 }
 
@@ -245,9 +360,15 @@ std::string LauncherRun::AnswerBox(DWORD timeoutMs) const
     e2e::DialogSeen box = e2e::WaitForDialog(m_pi.dwProcessId, "错误", timeoutMs);
     if (!box.hWnd)
         return std::string();
-    ::PostMessageA(box.hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ::PostMessageW(box.hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     e2e::WaitFor([&] { return !::IsWindow(box.hWnd); }, 5000);
     return box.text;
+}
+
+bool UnderWow64()
+{
+    BOOL bWow64 = FALSE;
+    return ::IsWow64Process(::GetCurrentProcess(), &bWow64) && bWow64;
 }
 
 } // namespace sc

@@ -1,9 +1,15 @@
 // StickCheck.exe run as a process on fixture sticks: a clean stick, one
-// stick for each thing that can be wrong, the sticks it cannot check, the
-// check as on a bare machine, and the demo stick.
+// stick for each thing that can be wrong and each trap a stick preparer
+// meets, the sticks it cannot check, the check as on a bare machine, and
+// the demo stick.
 #include "tests/stick_check/stick_check_run.h"
 
+#include "framework/code_page.h"
+
 #include <gtest/gtest.h>
+
+#include <ctype.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +18,26 @@ namespace {
 
 const std::string kSystemTool = "C:\\Program Files\\StickCheckTest\\run.exe";
 
+// Sections for the buttons a case leaves out, so that each case shows only
+// its own findings: every button that has no section gets one too.
+std::string WithEveryButton(const std::string& ini)
+{
+    // UTF-16 text gets its sections in UTF-16, before a last odd byte.
+    const bool bLittle = ini.compare(0, 2, "\xFF\xFE") == 0, bBig = ini.compare(0, 2, "\xFE\xFF") == 0;
+    std::string lower;
+    for (size_t i = bLittle || bBig ? 2 + (bBig ? 1 : 0) : 0; i < ini.size(); i += bLittle || bBig ? 2 : 1)
+        lower += static_cast<char>(tolower(static_cast<unsigned char>(ini[i])));
+    std::string more;
+    for (int n = 1; n <= 8; ++n)
+        if (lower.find("[tools_" + std::to_string(n) + "]") == std::string::npos)
+            more += "[Tools_" + std::to_string(n) + "]\r\nPath=tools\\a.exe\r\n";
+    if (!bLittle && !bBig)
+        return ini + more;
+    const std::string wide = sc::Utf16Bytes(std::u16string(more.begin(), more.end()), bBig).substr(2);
+    const size_t nEven = ini.size() & ~static_cast<size_t>(1);
+    return ini.substr(0, nEven) + wide + ini.substr(nEven);
+}
+
 class StickCheck : public ::testing::Test
 {
 protected:
@@ -19,7 +45,7 @@ protected:
     {
         testfiles::RemoveTree(testfiles::ParentDir(kSystemTool));
         ASSERT_TRUE(testfiles::MakeDirs(testfiles::ParentDir(kSystemTool)));
-        ASSERT_TRUE(::CopyFileA(sc::MarkerExe().c_str(), kSystemTool.c_str(), FALSE));
+        ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), kSystemTool));
     }
     void TearDown() override { testfiles::RemoveTree(testfiles::ParentDir(kSystemTool)); }
 };
@@ -43,11 +69,17 @@ TEST_F(StickCheck, CleanStickReportsEveryButtonAndNoFindings)
         // takes the old end-of-file mark for a blank.
         { "old line ends", "[Tools_1]\rPath=tools\\a.exe\rDescription=备份\r[Tools_3]\rPath=工具乗\\乗.exe\r" },
         { "end-of-file mark", "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n"
-                              "[Tools_3]\r\nPath=工具乗\\乗.exe\r\n\x1A" },
+                              "[Tools_3]\r\nPath=工具乗\\乗.exe\r\n\x1A\r\n" },
+        // The profile reader reads UTF-16 with its mark as Unicode: it works.
+        { "UTF-16 LE", sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n"
+                                      u"[Tools_3]\r\nPath=工具乗\\乗.exe\r\n", false) },
+        { "UTF-16 BE", sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n"
+                                      u"[Tools_3]\r\nPath=工具乗\\乗.exe\r\n", true) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(stick.WriteSetup(c.ini));
+        const std::string ini = WithEveryButton(c.ini);
+        ASSERT_TRUE(stick.WriteSetup(ini));
         sc::CheckRun run = stick.Check();
         EXPECT_EQ(run.nExit, 0u) << run.out;
         EXPECT_TRUE(run.Findings().empty()) << run.out;
@@ -55,54 +87,97 @@ TEST_F(StickCheck, CleanStickReportsEveryButtonAndNoFindings)
         EXPECT_EQ(run.err, "");
 
         const std::string row1 = run.Row(1);
-        EXPECT_EQ(row1.find("1 自动备份"), 0u) << row1;
-        EXPECT_NE(row1.find("说明：备份"), std::string::npos) << row1;
+        EXPECT_EQ(row1.find("按钮 1 自动备份\n"), 0u) << row1;
+        EXPECT_NE(row1.find("\n  说明：备份\n"), std::string::npos) << row1;
         sc::RowTarget t1 = sc::TargetOfRow(row1);
         EXPECT_EQ(t1.file, stick.Dir() + "\\tools\\a.exe");
         EXPECT_EQ(t1.dir, stick.Dir() + "\\tools");
         sc::RowTarget t3 = sc::TargetOfRow(run.Row(3));
         EXPECT_EQ(t3.file, stick.Dir() + "\\工具乗\\乗.exe");
         EXPECT_EQ(t3.dir, stick.Dir() + "\\工具乗");
-        // The unconfigured buttons say what a click does there.
-        for (int n : { 2, 4, 5, 6, 7, 8 })
-            EXPECT_TRUE(sc::TargetOfRow(run.Row(n)).bBox) << run.Row(n);
-        EXPECT_EQ(run.Row(8).find("8 清痕工具"), 0u) << run.Row(8);
+        EXPECT_EQ(run.Row(8).find("按钮 8 清痕工具\n"), 0u) << run.Row(8);
     }
 }
 
-// Each broken stick gives the finding that names what is wrong, where,
-// and the exit status that says so.
+enum Layout { WithSetup, NoToolFolder, NoSetup, SetupIsFolder, NoLauncher };
+struct FaultCase
+{
+    const char* name;
+    Layout layout;
+    std::string ini;                                 // the other buttons are added
+    std::vector<std::vector<const char*>> findings;  // the parts each finding holds
+    std::vector<std::vector<const char*>> notes = {};
+    std::vector<const char*> never = {};             // words no finding or note may hold
+};
+
+void PlaceFixtureFiles(const sc::StickFolder& stick)
+{
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\docs\\readme.zzz", "text"));
+    ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\tools\\empty.exe", ""));
+    ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\tools\\notes.exe", "this is text, saved as .exe\r\n"));
+    ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), stick.Dir() + "\\tools\\run"));
+}
+
+void CheckFaultCases(const std::vector<FaultCase>& cases, DWORD nExitWithoutFindings = 0)
+{
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc::StickFolder stick("", c.layout != NoLauncher);
+        PlaceFixtureFiles(stick);
+        switch (c.layout) {
+        case WithSetup:
+        case NoLauncher: ASSERT_TRUE(stick.WriteSetup(WithEveryButton(c.ini))); break;
+        case NoToolFolder: break;
+        case NoSetup: ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\" + sc::kToolFolder)); break;
+        case SetupIsFolder: ASSERT_TRUE(testfiles::MakeDirs(stick.Setup())); break;
+        }
+        sc::CheckRun run = stick.Check();
+        EXPECT_EQ(run.nExit, c.findings.empty() ? nExitWithoutFindings : 1u) << run.out << run.err;
+        EXPECT_EQ(run.err, "");
+        for (const std::vector<const char*>& parts : c.findings)
+            EXPECT_TRUE(run.HasFinding(parts)) << "no finding with \"" << parts[0] << "\" in:\n" << run.out;
+        for (const std::vector<const char*>& parts : c.notes)
+            EXPECT_TRUE(run.HasNote(parts)) << "no note with \"" << parts[0] << "\" in:\n" << run.out;
+        // Every finding is a sentence of its own and every button is there.
+        EXPECT_EQ(run.Findings().size(), c.findings.size()) << run.out;
+        EXPECT_EQ(run.Notes().size(), c.notes.size()) << run.out;
+        for (const char* word : c.never)
+            EXPECT_EQ(run.out.find(word), std::string::npos) << "\"" << word << "\" in:\n" << run.out;
+        for (int n = 1; n <= 8; ++n)
+            EXPECT_FALSE(run.Row(n).empty()) << n;
+    }
+}
+
+// Each broken stick gives the finding that names what is wrong, where, and
+// the exit status that says so; what changes no click is a note.
 TEST_F(StickCheck, EachFaultGivesItsFinding)
 {
     const std::string longValue = "Program Files\\" + std::string(1500 - 14, 'x');
-    enum Layout { WithSetup, NoToolFolder, NoSetup, SetupIsFolder };
-    struct Case
-    {
-        const char* name;
-        Layout layout;
-        std::string ini;
-        std::vector<std::vector<const char*>> findings;  // the parts each finding holds
-    };
     const std::string gbkTools = "[Tools_1]\r\nPath=tools\\a.exe\r\n";
-    const Case cases[] = {
+    const std::vector<FaultCase> cases = {
         { "no tool folder", NoToolFolder, "", { { "没有文件夹“驱动和软件”", "放入 setup.ini" } } },
         { "no setup.ini", NoSetup, "", { { "没有 setup.ini", sc::kNotFound } } },
         { "setup.ini is a folder", SetupIsFolder, "", { { "是文件夹而不是文件" } } },
+        { "no launcher in the folder", NoLauncher, gbkTools, { { "没有 Velmora.exe", "Velmora.exe 所在的文件夹" } } },
+        // Windows' profile reader takes the mark for text of the first line.
         { "UTF-8 with a mark", WithSetup, "\xEF\xBB\xBF" + gbkTools,
-          { { "带字节顺序标记", "第 1 行", "--fix-encoding" } } },
-        { "UTF-8 without a mark", WithSetup, gbkTools + u8"Description=备份\r\n",
-          { { "UTF-8", "第 3 行起", "--fix-encoding" } } },
-        { "UTF-8, old line ends", WithSetup, "[Tools_1]\rPath=tools\\a.exe\r" + std::string(u8"Description=备份\r"),
-          { { "UTF-8", "第 3 行起", "--fix-encoding" } } },
-        { "UTF-16 LE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n", false),
-          { { "UTF-16", "--fix-encoding" } } },
-        { "UTF-16 BE", WithSetup, sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\n", true),
-          { { "UTF-16", "--fix-encoding" } } },
-        // A copy cut short by one byte: the profile reader still reads the
-        // whole characters, and --fix-encoding leaves such a file alone.
+          { { "带字节顺序标记", "第 1 行的节 [Tools_1]", "--fix-encoding" } } },
+        { "UTF-8 with a Chinese path", WithSetup, gbkTools + u8"[Tools_2]\r\nPath=工具\\b.exe\r\n",
+          { { "UTF-8", "第 4 行起的中文路径", "--fix-encoding" }, { "按钮 2（数据恢复）找不到文件" } } },
+        // Chinese only where no click looks: worth a note, not a finding.
+        { "UTF-8, Chinese only in a description", WithSetup, gbkTools + u8"Description=备份\r\n", {},
+          { { "UTF-8", "不影响点击" } } },
+        { "UTF-8, old line ends", WithSetup, "[Tools_1]\rPath=tools\\a.exe\r" + std::string(u8"Description=备份\r"), {},
+          { { "UTF-8", "第 3 行起" } } },
+        // A copy cut short by one byte: the profile reader still reads the whole characters.
         { "UTF-16 with half a character", WithSetup,
           sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDefualtPath=x.exe\r\n", false) + "\x41",
-          { { "UTF-16", "半个字符", "另存为 GBK" }, { "第 3 行", "看来应为 DefaultPath" } } },
+          { { "第 3 行", "看来应为 DefaultPath" } }, { { "UTF-16", "半个字符" } }, { "要的是 GBK" } },
+        // 😀 has no GBK form: that one value names no file.
+        { "UTF-16, a path without a GBK form", WithSetup,
+          sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\n[Tools_2]\r\nPath=tools\\\U0001F600.exe\r\n", false),
+          { { "第 4 行", "GBK 中没有的字符" }, { "按钮 2（数据恢复）找不到文件" } }, {}, { "要的是 GBK" } },
         { "value over 1,023 bytes", WithSetup, gbkTools + "DefaultPath=" + longValue + "\r\n",
           { { "第 3 行", "DefaultPath", "1500 字节", "1,023" } } },
         { "wildcard", WithSetup, "[Tools_1]\r\nPath=tools\\*.exe\r\n",
@@ -121,15 +196,23 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
         { "unknown key", WithSetup, gbkTools + "Name=备份\r\n", { { "第 3 行", "“Name”", "请改正键名" } } },
         // The profile reader trims ASCII blanks, not the ideographic one.
         { "ideographic blank after a key", WithSetup, "[Tools_1]\r\nPath　=tools\\a.exe\r\n",
-          { { "第 2 行", "看来应为 Path" }, { "没有哪个按钮" } } },
+          { { "第 2 行", "看来应为 Path" }, { "按钮 1（自动备份）没有配置" } } },
+        // '#' starts no comment: following old advice made #Path the key that counts.
+        { "# before the real key", WithSetup, "[Tools_1]\r\n#Path=old\\gone.exe\r\nPath=tools\\a.exe\r\n", {},
+          { { "第 2 行", "# 不开始注释", "没有谁用它", "以 ; 开头" } }, { "看来应为", "请改正键名" } },
+        { "# before a section", WithSetup, gbkTools + "#[Tools_2]\r\nPath=tools\\b.exe\r\n[Tools_2]\r\nPath=tools\\a.exe\r\n",
+          { { "第 3 行", "仍属于上面的节 [Tools_1]" }, { "第 4 行", "Path 又出现一次", "只用第 2 行的值" } } },
         { "sections never read", WithSetup,
           gbkTools + "[Tools_0]\r\nPath=tools\\a.exe\r\n[Tools_9]\r\n[Tools_01]\r\n",
           { { "第 3 行", "[Tools_0]", "[Tools_1] 到 [Tools_8]" }, { "第 5 行", "[Tools_9]" },
             { "第 6 行", "[Tools_01]" } } },
         { "section twice", WithSetup, gbkTools + "[tools_1]\r\nDefaultPath=x.exe\r\n",
           { { "第 3 行", "[tools_1]", "第 1 行已有", "合成一节" } } },
+        // The advice never deletes the line the launcher uses.
         { "key twice", WithSetup, gbkTools + "PATH=tools\\b.exe\r\n",
-          { { "第 3 行", "Path 又出现一次", "第 2 行已有" } } },
+          { { "第 3 行", "Path 又出现一次", "只用第 2 行的值“tools\\a.exe”", "只留一行" } }, {}, { "删掉多余" } },
+        { "key twice, same value", WithSetup, gbkTools + "PATH=tools\\a.exe\r\n", {},
+          { { "第 3 行", "和第 2 行的值一样" } } },
         { "key outside a section", WithSetup, "Path=tools\\a.exe\r\n" + gbkTools,
           { { "第 1 行", "不在任何节里" } } },
         { "file missing", WithSetup, "[Tools_4]\r\nPath=tools\\missing.exe\r\n",
@@ -138,32 +221,188 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
           "[Tools_2]\r\nDefaultPath=Program Files\\StickCheckTest\\run.exe\r\nPath=tools\\gone.exe\r\n",
           { { "按钮 2（数据恢复）只是因为本机系统盘上有", kSystemTool.c_str(), "tools\\gone.exe 不存在" } } },
         { "no association", WithSetup, "[Tools_5]\r\nPath=docs\\readme.zzz\r\n",
-          { { "按钮 5（文件粉碎）", "readme.zzz", "没有能打开它的程序" } } },
+          { { "按钮 5（文件粉碎）", "readme.zzz", "没有能打开它的程序", "Windows 会问用哪个程序" } }, {},
+          { "什么也不会发生" } },
+        { "no extension", WithSetup, "[Tools_5]\r\nPath=tools\\run\r\n",
+          { { "按钮 5（文件粉碎）", "tools\\run", "没有扩展名", "Windows", "改名为 .exe" } }, {}, { "什么也不会发生" } },
+        { "empty program", WithSetup, "[Tools_3]\r\nPath=tools\\empty.exe\r\n",
+          { { "按钮 3（硬盘自测）", "empty.exe", "0 字节", "不是有效的应用程序" } } },
+        { "text saved as a program", WithSetup, "[Tools_3]\r\nPath=tools\\notes.exe\r\n",
+          { { "按钮 3（硬盘自测）", "notes.exe", "不是 Windows 程序" } } },
         { "folder", WithSetup, "[Tools_7]\r\nPath=docs\r\n", { { "按钮 7（个人空间）", "是文件夹", "文件浏览器" } } },
         { "binary", WithSetup, gbkTools + std::string("\0\x01\x02\x03\xFF\x10", 6) + "\r\n",
           { { "第 3 行", "控制字节" } } },
-        { "nothing configured", WithSetup, "[Tools_1]\r\nDescription=备份\r\n", { { "没有哪个按钮" } } },
+        // Every button is always shown: one that nothing configures shows the box.
+        { "a section without values", WithSetup, gbkTools + "[Tools_8]\r\nDescription=清痕\r\n",
+          { { "按钮 8（清痕工具）没有配置", "[Tools_8] 没有 Path 和 DefaultPath", sc::kNotFound } } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sc::StickFolder stick;
-        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
-        ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\docs\\readme.zzz", "text"));
-        switch (c.layout) {
-        case WithSetup: ASSERT_TRUE(stick.WriteSetup(c.ini)); break;
-        case NoToolFolder: break;
-        case NoSetup: ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\" + sc::kToolFolder)); break;
-        case SetupIsFolder: ASSERT_TRUE(testfiles::MakeDirs(stick.Setup())); break;
-        }
-        sc::CheckRun run = stick.Check();
-        EXPECT_EQ(run.nExit, 1u) << run.out << run.err;
-        EXPECT_EQ(run.err, "");
-        for (const std::vector<const char*>& parts : c.findings)
-            EXPECT_TRUE(run.HasFinding(parts)) << "no finding with \"" << parts[0] << "\" in:\n" << run.out;
-        // Every finding is a sentence of its own and every row is there.
-        EXPECT_EQ(run.Findings().size(), c.findings.size()) << run.out;
-        for (int n = 1; n <= 8; ++n)
-            EXPECT_FALSE(run.Row(n).empty()) << n;
+    CheckFaultCases(cases);
+}
+
+// The traps of writing a path by hand: each names what the launcher makes of
+// it and what to write instead.
+TEST_F(StickCheck, EachTrapOfAPathGivesItsFinding)
+{
+    const std::vector<FaultCase> cases = {
+        // The working directory is cut at the last backslash.
+        { "forward slash", WithSetup, "[Tools_1]\r\nPath=tools/a.exe\r\n",
+          { { "第 2 行", "正斜杠", "文件找得到", "把 / 都换成 \\" } } },
+        { "environment variable", WithSetup,
+          "[Tools_2]\r\nDefaultPath=%ProgramFiles%\\StickCheckTest\\run.exe\r\nPath=tools\\a.exe\r\n",
+          { { "第 2 行", "%ProgramFiles%", "不展开环境变量", "DefaultPath=Program Files" } } },
+        { "environment variable nobody has", WithSetup, "[Tools_2]\r\nPath=%STICK_NOWHERE%\\a.exe\r\n",
+          { { "第 2 行", "%STICK_NOWHERE%", "不展开环境变量", "实际路径" }, { "按钮 2（数据恢复）找不到文件" } } },
+        { "full-width backslash", WithSetup, "[Tools_3]\r\nPath=tools＼a.exe\r\n",
+          { { "第 2 行", "全角的“＼”应为半角的“\\”" }, { "按钮 3（硬盘自测）找不到文件" } } },
+        { "full-width dot and colon", WithSetup, "[Tools_3]\r\nPath=tools\\a．exe\r\nDefaultPath=Ｃ：\\x.exe\r\n",
+          { { "第 2 行", "“．”应为半角的“.”" }, { "第 3 行", "“Ｃ”应为半角的“C”", "“：”应为半角的“:”" },
+            { "按钮 3（硬盘自测）找不到文件" } } },
+        // The backslash key of a Chinese input method types 、.
+        { "the input method's backslash", WithSetup, "[Tools_3]\r\nPath=tools、a.exe\r\n",
+          { { "第 2 行", "“、”应为半角的“\\”" }, { "按钮 3（硬盘自测）找不到文件" } } },
+        { "full-width key", WithSetup, "[Tools_3]\r\nＰａｔｈ=tools\\a.exe\r\n",
+          { { "第 2 行", "“Ｐａｔｈ”", "看来应为 Path" }, { "按钮 3（硬盘自测）没有配置" } } },
+        { "no section", WithSetup, "[Tools_1]\r\nPath=tools\\a.exe\r\n[Tools_9]\r\nPath=tools\\a.exe\r\n",
+          { { "第 3 行", "[Tools_9]" } } },
+    };
+    CheckFaultCases(cases);
+
+    // A forward slash: the finding names the folder the tool starts in.
+    sc::StickFolder stick;
+    PlaceFixtureFiles(stick);
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nPath=tools/a.exe\r\n")));
+    sc::CheckRun run = stick.Check();
+    sc::RowTarget t = sc::TargetOfRow(run.Row(1));
+    EXPECT_EQ(t.dir, stick.Dir());
+    EXPECT_TRUE(run.HasFinding({ ("会在 " + stick.Dir() + " 里启动").c_str(), (stick.Dir() + "\\tools 里").c_str() }))
+        << run.out;
+
+    // A button without a section: every button is always shown.
+    std::string ini;
+    for (int n = 1; n <= 7; ++n)
+        ini += "[Tools_" + std::to_string(n) + "]\r\nPath=tools\\a.exe\r\n";
+    ASSERT_TRUE(stick.WriteSetup(ini));
+    run = stick.Check();
+    EXPECT_EQ(run.nExit, 1u);
+    EXPECT_TRUE(run.HasFinding({ "按钮 8（清痕工具）没有配置", "没有 [Tools_8] 这一节", "总是都显示" })) << run.out;
+    EXPECT_EQ(run.Findings().size(), 1u) << run.out;
+}
+
+// A Description longer than the launcher reads changes nothing anybody
+// sees: a note, exit status 0, and never half a character in the report.
+TEST_F(StickCheck, ALongDescriptionIsANoteAndNeverHalfACharacter)
+{
+    sc::StickFolder stick;
+    PlaceFixtureFiles(stick);
+    // 1,023 bytes end inside the 511th character of xx备份备份...
+    std::string description = "xx";
+    while (description.size() < 1500)
+        description += "备份";
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=" + description + "\r\n")));
+    sc::CheckRun run = stick.Check();
+    EXPECT_EQ(run.nExit, 0u) << run.out;
+    EXPECT_TRUE(run.Findings().empty()) << run.out;
+    EXPECT_TRUE(run.HasNote({ "第 3 行", "Description", "1502 字节", "不影响点击" })) << run.out;
+    const std::string row = run.Row(1);
+    const size_t a = row.find("说明：xx");
+    ASSERT_NE(a, std::string::npos) << row;
+    const std::string shown = row.substr(a + strlen("说明："), row.find('\n', a) - a - strlen("说明："));
+    EXPECT_EQ(shown, description.substr(0, 1022));  // xx and 510 whole characters
+    // The whole report is whole characters: it survives a round trip through UTF-16.
+    EXPECT_EQ(sc::GbkFromUtf8(sc::Utf8FromGbk(run.out)), run.out);
+}
+
+// A shortcut runs its target, in the working directory the link gives; the
+// report says so, and where the link will break.
+TEST_F(StickCheck, ShortcutsSayWhatTheirTargetDoes)
+{
+    sc::StickFolder stick;
+    PlaceFixtureFiles(stick);
+    const std::string tool = stick.Dir() + "\\tools\\a.exe";
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\with-dir.lnk", tool, stick.Dir() + "\\tools"));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\no-dir.lnk", tool, ""));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\system.lnk", kSystemTool, ""));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\empty.lnk", stick.Dir() + "\\tools\\empty.exe", ""));
+    ASSERT_TRUE(sc::CopyTo(tool, stick.Dir() + "\\tools\\gone.exe"));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\gone.lnk", stick.Dir() + "\\tools\\gone.exe", ""));
+    ASSERT_TRUE(::DeleteFileW(CWideText((stick.Dir() + "\\tools\\gone.exe").c_str())));
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nPath=links\\with-dir.lnk\r\n"
+                                                 "[Tools_2]\r\nPath=links\\no-dir.lnk\r\n"
+                                                 "[Tools_3]\r\nPath=links\\system.lnk\r\n"
+                                                 "[Tools_4]\r\nPath=links\\gone.lnk\r\n"
+                                                 "[Tools_5]\r\nPath=links\\empty.lnk\r\n")));
+    sc::CheckRun run = stick.Check();
+    EXPECT_EQ(run.nExit, 1u);
+    EXPECT_EQ(run.out.find("什么也不会发生"), std::string::npos) << run.out;
+
+    sc::RowTarget t1 = sc::TargetOfRow(run.Row(1));
+    EXPECT_EQ(t1.file, stick.Dir() + "\\links\\with-dir.lnk");
+    EXPECT_EQ(t1.linkTarget, tool);
+    EXPECT_EQ(t1.dir, stick.Dir() + "\\tools");
+    sc::RowTarget t2 = sc::TargetOfRow(run.Row(2));
+    EXPECT_EQ(t2.linkTarget, tool);
+    EXPECT_TRUE(t2.bLauncherDir) << run.Row(2);
+    EXPECT_EQ(sc::TargetOfRow(run.Row(3)).linkTarget, kSystemTool);
+
+    for (int n : { 1, 2 })
+        EXPECT_TRUE(run.HasFinding({ ("按钮 " + std::to_string(n) + "（").c_str(), "带盘符的绝对路径",
+                                     "盘换了盘符", "Path 直接写成 tools\\a.exe" })) << run.out;
+    EXPECT_TRUE(run.HasFinding({ "按钮 3（硬盘自测）", "指向本机的", "DefaultPath=Program Files\\StickCheckTest\\run.exe" }))
+        << run.out;
+    EXPECT_TRUE(run.HasFinding({ "按钮 4（病毒防护）", "gone.exe 不存在", "快捷方式有问题" })) << run.out;
+    EXPECT_TRUE(run.HasFinding({ "按钮 5（文件粉碎）的快捷方式指向的", "empty.exe", "0 字节" })) << run.out;
+    EXPECT_EQ(run.Findings().size(), 6u) << run.out;
+}
+
+// The launcher is a 32-bit program: on 64-bit Windows, Windows\System32
+// means SysWOW64 for it, and 32-bit tools live in Program Files (x86).
+TEST_F(StickCheck, SixtyFourBitWindowsTrapsNameTheMend)
+{
+    const std::string x86Folder = "C:\\Program Files (x86)\\StickCheckX86";
+    const bool bX86Made = !testfiles::Exists("C:\\Program Files (x86)");
+    testfiles::RemoveTree(x86Folder);
+    ASSERT_TRUE(testfiles::MakeDirs(x86Folder));
+    ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), x86Folder + "\\run.exe"));
+    sc::StickFolder stick;
+    PlaceFixtureFiles(stick);
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton(
+        "[Tools_1]\r\nDefaultPath=Program Files\\StickCheckX86\\run.exe\r\nPath=tools\\a.exe\r\n"
+        "[Tools_2]\r\nDefaultPath=Program Files (x86)\\StickCheckTest\\run.exe\r\nPath=tools\\a.exe\r\n")));
+    sc::CheckRun run = stick.Check();
+    EXPECT_TRUE(run.HasFinding({ "按钮 1（自动备份）", "Program Files (x86)", "DefaultPath=Program Files (x86)\\StickCheckX86\\run.exe" }))
+        << run.out;
+    EXPECT_TRUE(run.HasFinding({ "按钮 2（数据恢复）", "DefaultPath=Program Files\\StickCheckTest\\run.exe" })) << run.out;
+    EXPECT_EQ(run.Findings().size(), 2u) << run.out;
+    testfiles::RemoveTree(bX86Made ? std::string("C:\\Program Files (x86)") : x86Folder);
+
+    // A tool only in the 64-bit System32, which the launcher cannot see.
+    WCHAR wszWindows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(wszWindows, MAX_PATH);
+    const std::string windows = std::string(TextFromWide(wszWindows));
+    const std::string drive = windows.substr(0, 2);
+    const std::string relWindows = windows.substr(3);
+    if (sc::UnderWow64()) {
+        const std::string native = windows + "\\Sysnative\\stickcheck-only64.exe";
+        ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), native));
+        ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nDefaultPath=" + relWindows +
+                                                     "\\System32\\stickcheck-only64.exe\r\n")));
+        run = stick.Check();
+        ::DeleteFileW(CWideText(native.c_str()));
+        EXPECT_TRUE(sc::TargetOfRow(run.Row(1)).bBox) << run.Row(1);
+        EXPECT_TRUE(run.HasFinding({ "按钮 1（自动备份）", "64 位的 System32", "SysWOW64",
+                                     ("DefaultPath=" + relWindows + "\\Sysnative\\stickcheck-only64.exe").c_str(),
+                                     "Path" })) << run.out;
+        EXPECT_EQ(run.nExit, 1u);
+    } else {
+        // 32-bit Windows has no Sysnative: the mend needs its Path there.
+        ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nDefaultPath=" + relWindows +
+                                                     "\\Sysnative\\notepad.exe\r\n")));
+        run = stick.Check();
+        EXPECT_TRUE(run.HasFinding({ "按钮 1（自动备份）", "Sysnative 只在 64 位 Windows 上" })) << run.out;
+        ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nDefaultPath=" + relWindows +
+                                                     "\\Sysnative\\notepad.exe\r\nPath=tools\\a.exe\r\n")));
+        run = stick.Check();
+        EXPECT_EQ(run.nExit, 0u) << run.out;
     }
 }
 
@@ -173,8 +412,8 @@ TEST_F(StickCheck, UnreadableSetupIsAFinding)
 {
     sc::StickFolder stick;
     ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
-    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
-    HANDLE hHeld = ::CreateFileA(stick.Setup().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton("")));
+    HANDLE hHeld = ::CreateFileW(CWideText(stick.Setup().c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
     sc::CheckRun run = stick.Check();
@@ -210,9 +449,9 @@ TEST_F(StickCheck, StickOnlyCountsNothingInstalled)
 {
     sc::StickFolder stick;
     ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
-    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nDefaultPath=Program Files\\StickCheckTest\\run.exe\r\n"
-                                 "Path=tools\\a.exe\r\n"
-                                 "[Tools_2]\r\nDefaultPath=Program Files\\StickCheckTest\\run.exe\r\n"));
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_1]\r\nDefaultPath=Program Files\\StickCheckTest\\run.exe\r\n"
+                                                 "Path=tools\\a.exe\r\n"
+                                                 "[Tools_2]\r\nDefaultPath=Program Files\\StickCheckTest\\run.exe\r\n")));
     sc::CheckRun here = stick.Check();
     EXPECT_EQ(sc::TargetOfRow(here.Row(1)).file, kSystemTool);
     EXPECT_EQ(sc::TargetOfRow(here.Row(2)).file, kSystemTool);
@@ -234,7 +473,7 @@ TEST_F(StickCheck, WithoutAFolderItChecksItsOwn)
     sc::StickFolder stick;
     ASSERT_TRUE(stick.PlacePrograms());
     ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
-    ASSERT_TRUE(stick.WriteSetup("[Tools_6]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(stick.WriteSetup(WithEveryButton("[Tools_6]\r\nPath=tools\\a.exe\r\n")));
     sc::CheckRun run = stick.Check("", true);
     EXPECT_EQ(run.nExit, 0u) << run.out;
     EXPECT_EQ(sc::TargetOfRow(run.Row(6)).file, stick.Dir() + "\\tools\\a.exe");
@@ -242,31 +481,40 @@ TEST_F(StickCheck, WithoutAFolderItChecksItsOwn)
 
 TEST_F(StickCheck, DemoStickOpensWhatItsReadmeSays)
 {
-    sc::CheckRun run = sc::RunCheck(sc::CheckExe(), "\"" + sc::DemoDir() + "\"");
+    sc::StickFolder stick;
+    ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\" + sc::kToolFolder + "\\个人空间"));
+    for (const char* name : { "setup.ini", "av-demo.bat" })
+        ASSERT_TRUE(sc::CopyTo(sc::DemoDir() + "\\" + sc::kToolFolder + "\\" + name,
+                               stick.Dir() + "\\" + sc::kToolFolder + "\\" + name));
+    sc::CheckRun run = stick.Check();
     EXPECT_EQ(run.nExit, 1u) << run.out;
-    char szSystem[MAX_PATH] = {};
-    ::GetSystemDirectoryA(szSystem, MAX_PATH);
-    const std::string drive(szSystem, 2);
+    WCHAR wszSystem[MAX_PATH] = {};
+    ::GetSystemDirectoryW(wszSystem, MAX_PATH);
+    const std::string drive = std::string(TextFromWide(wszSystem)).substr(0, 2);
     struct Case { int n; std::string opens; };
     const Case cases[] = {
         { 1, "\\explorer.exe" }, { 2, "\\regedit.exe" }, { 3, "\\taskmgr.exe" },
-        { 4, sc::DemoDir() + "\\驱动和软件\\av-demo.bat" }, { 5, "\\notepad.exe" },
-        { 6, "\\winver.exe" }, { 7, sc::DemoDir() + "\\驱动和软件\\个人空间" },
+        { 4, stick.Dir() + "\\驱动和软件\\av-demo.bat" }, { 5, "\\notepad.exe" },
+        { 6, "\\winver.exe" }, { 7, stick.Dir() + "\\驱动和软件\\个人空间" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         std::string file = sc::TargetOfRow(run.Row(c.n)).file;
         ASSERT_GE(file.size(), c.opens.size()) << run.Row(c.n);
         EXPECT_EQ(file.substr(file.size() - c.opens.size()), c.opens);
-        EXPECT_EQ(c.opens[0] == '\\' ? drive : sc::DemoDir(), file.substr(0, c.opens[0] == '\\' ? 2 : sc::DemoDir().size()));
+        if (c.opens[0] == '\\') {
+            EXPECT_EQ(file.substr(0, 2), drive);
+        }
     }
     EXPECT_TRUE(sc::TargetOfRow(run.Row(8)).bBox);
-    // Five buttons rely on programs of the system, one opens a folder.
+    // Five buttons rely on programs of the system, one opens a folder, and
+    // the eighth is left unconfigured on purpose (its README says why).
     for (int n : { 1, 2, 3, 5, 6 })
         EXPECT_TRUE(run.HasFinding({ ("按钮 " + std::to_string(n) + "（").c_str(), "只是因为本机系统盘上有" }))
             << n;
     EXPECT_TRUE(run.HasFinding({ "按钮 7（个人空间）", "是文件夹" }));
-    EXPECT_EQ(run.Findings().size(), 6u) << run.out;
+    EXPECT_TRUE(run.HasFinding({ "按钮 8（清痕工具）没有配置" }));
+    EXPECT_EQ(run.Findings().size(), 7u) << run.out;
 }
 
 } // namespace
