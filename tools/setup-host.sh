@@ -2,7 +2,8 @@
 # Brings a Debian 12 machine to the state the build and the tests need:
 # the mingw-w64 i686 cross toolchain, 32-bit Wine, a virtual X display,
 # the pointer driver, screen capture, the CJK font, Wine's raster fonts (which
-# a test loads for itself), the zh_CN locale and the coverage report (gcovr).
+# a test loads for itself), the zh_CN locale and those of the code-page suites
+# (en_US, zh_TW, ja_JP) and the coverage report (gcovr).
 # Idempotent: does nothing when everything is present.
 set -euo pipefail
 
@@ -29,10 +30,17 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-    echo "setup: generating the zh_CN.UTF-8 locale"
-    if ! grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-        echo 'zh_CN.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+# zh_CN gives Wine the product's code page, 936; the others give the code
+# pages of the code-page suites of tools/test.sh (1252, 950, 932).
+for loc in zh_CN en_US zh_TW ja_JP; do
+    if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+        echo "setup: generating the $loc.UTF-8 locale"
+        if ! grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+            echo "$loc.UTF-8 UTF-8" | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+        fi
+        generate=yes
     fi
+done
+if [ -n "${generate:-}" ]; then
     "${SUDO[@]}" locale-gen >/dev/null
 fi
