@@ -84,11 +84,12 @@ BOOL ProfileFile::Load(LPCSTR pszFile, DWORD* pnError)
                 nError = ERROR_NOT_ENOUGH_MEMORY;
             }
             DWORD nRead = 0;
-            if (nError == ERROR_SUCCESS && !bytes.empty() &&
-                !::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr))
-                nError = ::GetLastError();
-            else
-                bytes.resize(nRead);  // it may have shrunk since
+            if (nError == ERROR_SUCCESS && !bytes.empty()) {
+                if (::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr))
+                    bytes.resize(nRead);  // it may have shrunk since
+                else
+                    nError = ::GetLastError();
+            }
         }
         ::CloseHandle(hFile);
         if (nError == ERROR_SUCCESS)
