@@ -4,8 +4,9 @@
 # cmake/checks.cmake), and runs every test of each under Wine on one virtual
 # display, each suite in a pristine private prefix of its own build folder.
 # Then the code-page suites: the end-to-end, MarkupView, label composition
-# and StickCheck tests once more on the release build, under the ANSI code
-# pages of other machines (1252, 950, 932 and UTF-8 65001).
+# and StickCheck tests, and those of the tool table, the launch, the window
+# and the buttons, once more on the release build, under the ANSI code pages
+# of other machines (1252, 950, 932 and UTF-8 65001).
 # Exits non-zero when any test of any suite fails.
 # Usage: tools/test.sh [--only=release|hardened|codepage] [ctest arguments]
 #        (BUILD_DIR overrides the release folder; the hardened one is BUILD_DIR-hardened)
@@ -25,7 +26,7 @@ codepage_suites=(
     "cp932 ja_JP.UTF-8"
     "cp65001 en_US.UTF-8 utf8-manifest"
 )
-codepage_tests='^(e2e|markup|stick_check)$'
+codepage_tests='^(e2e|markup|stick_check|launch|launcher|launcher_window|button|demo)$'
 run_codepage=yes
 if [[ ${1:-} == --only=* ]]; then
     suites=("${1#--only=}")
