@@ -38,11 +38,11 @@ public:
         const RECT edges[4] = {{0, 0, 152, 1}, {0, 0, 1, 29}, {152, 0, 153, 30}, {0, 29, 153, 30}};
         for (const RECT& edge : edges) {
             const COLORREF crOld = SetBkColor(hMem, RGB(0, 0, 255));
-            ExtTextOutA(hMem, 0, 0, ETO_OPAQUE, &edge, nullptr, 0, nullptr);
+            ExtTextOutW(hMem, 0, 0, ETO_OPAQUE, &edge, nullptr, 0, nullptr);
             SetBkColor(hMem, crOld);
         }
         BITMAP bm;
-        GetObjectA(m_hStrip, sizeof bm, &bm);
+        GetObjectW(m_hStrip, sizeof bm, &bm);
         HDC hStripDC = CreateCompatibleDC(hMem);
         HGDIOBJ hOldStrip = SelectObject(hStripDC, m_hStrip);
         SetStretchBltMode(hMem, COLORONCOLOR);
@@ -50,18 +50,18 @@ public:
         SelectObject(hStripDC, hOldStrip);
         DeleteDC(hStripDC);
         // The caption (empty in the launcher).
-        GetWindowTextLengthA(m_hButton);
+        GetWindowTextLengthW(m_hButton);
         RECT rcText;
         GetClientRect(m_hButton, &rcText);
         rcText.left += 2;
         rcText.top += 2;
         rcText.right -= 2;
         rcText.bottom -= 2;
-        HFONT hFont = reinterpret_cast<HFONT>(SendMessageA(GetParent(m_hButton), WM_GETFONT, 0, 0));
+        HFONT hFont = reinterpret_cast<HFONT>(SendMessageW(GetParent(m_hButton), WM_GETFONT, 0, 0));
         HGDIOBJ hOldFont = SelectObject(hMem, hFont);
         SetTextColor(hMem, m_crText);
         SetBkMode(hMem, TRANSPARENT);
-        DrawTextA(hMem, "", 0, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+        DrawTextW(hMem, L"", 0, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
         SelectObject(hMem, hOldFont);
         SelectObject(hMem, hOldFace);
         DeleteDC(hMem);

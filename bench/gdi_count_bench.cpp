@@ -23,7 +23,7 @@ std::vector<BenchRow> RunGdiCount(const BenchOptions& options)
     button.LoadStrip(IDB_TOOL1);
     MarkupLabel label;
     label.SubclassWindow(host.CreateChild("Static", SS_LEFT, IDC_MARKUP, 160, 0, 300, 200));
-    SetWindowTextA(label.GetSafeHwnd(), MixedMarkup(1024).c_str());
+    label.SetWindowText(MixedMarkup(1024).c_str());
     PumpMessages();
 
     const HWND hButton = button.GetSafeHwnd();

@@ -4,6 +4,7 @@
 #include "bench/harness.h"
 #include "controls/markup_label/markup_label.h"
 #include "framework/c_wnd.h"
+#include "framework/code_page.h"
 
 #include <memory>
 #include <stdio.h>
@@ -24,7 +25,7 @@ public:
         const int x = 160 + (nIndex % 2) * (LABEL_WIDTH + 10);
         const int y = (nIndex / 2) * (LABEL_HEIGHT + 5);
         m_label.SubclassWindow(host.CreateChild("Static", SS_LEFT, 2000 + nIndex, x, y, LABEL_WIDTH, LABEL_HEIGHT));
-        SetWindowTextA(m_label.GetSafeHwnd(), strText.c_str());
+        m_label.SetWindowText(strText.c_str());
         m_hDC = GetDC(m_label.GetSafeHwnd());
     }
     ~ComposedLabel()
@@ -101,8 +102,11 @@ std::vector<BenchRow> RunMarkup(const BenchOptions& options)
     PumpMessages();
     const PairTiming p = TimePair([&] { plain.Compose(); },
                                   [&] {
+                                      // As the program reaches the system: converted
+                                      // from 936, drawn by the wide call.
                                       RECT rcText = rc;
-                                      DrawTextA(hMem, strPlain.c_str(), -1, &rcText, DT_WORDBREAK);
+                                      CWideText text(strPlain.c_str());
+                                      DrawTextW(hMem, text, text.GetLength(), &rcText, DT_WORDBREAK);
                                   },
                                   PlanFor(options, 15, 20000));
     SelectObject(hMem, hOldFont);

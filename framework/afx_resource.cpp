@@ -4,7 +4,7 @@
 HINSTANCE AfxGetResourceHandle()
 {
     // The executable itself, also when the framework is linked into a test.
-    return ::GetModuleHandleA(nullptr);
+    return ::GetModuleHandleW(nullptr);
 }
 
 HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR)

@@ -2,6 +2,7 @@
 #include "framework/c_dc.h"
 #include "framework/c_string.h"
 #include "framework/c_wnd.h"
+#include "framework/code_page.h"
 
 #include <memory>
 #include <unordered_map>
@@ -142,7 +143,7 @@ void CDC::FillSolidRect(LPCRECT lpRect, COLORREF cr)
     // An opaque text-out of nothing fills the rectangle with the background
     // colour, without a brush to create and delete.
     COLORREF crOld = ::SetBkColor(m_hDC, cr);
-    ::ExtTextOutA(m_hDC, 0, 0, ETO_OPAQUE, lpRect, nullptr, 0, nullptr);
+    ::ExtTextOutW(m_hDC, 0, 0, ETO_OPAQUE, lpRect, nullptr, 0, nullptr);
     ::SetBkColor(m_hDC, crOld);
 }
 
@@ -156,7 +157,10 @@ int CDC::DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat)
 {
     if (!lpszString || !lpRect)
         return 0;
-    return ::DrawTextA(m_hDC, lpszString, nCount, lpRect, nFormat);
+    // Measured and drawn in its UTF-16 form, as a 936 machine's ANSI call
+    // would: the same characters, so the same extent.
+    CWideText text = nCount < 0 ? CWideText(lpszString) : CWideText(lpszString, nCount);
+    return ::DrawTextW(m_hDC, text, text.GetLength(), lpRect, nFormat & ~DT_MODIFYSTRING);
 }
 
 int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
@@ -167,8 +171,10 @@ int CDC::DrawText(const CString& str, LPRECT lpRect, UINT nFormat)
 CSize CDC::GetTextExtent(LPCSTR lpszString, int nCount) const
 {
     SIZE size = {0, 0};
-    if (lpszString && nCount > 0)
-        ::GetTextExtentPoint32A(m_hDC, lpszString, nCount, &size);
+    if (lpszString && nCount > 0) {
+        CWideText text(lpszString, nCount);
+        ::GetTextExtentPoint32W(m_hDC, text, text.GetLength(), &size);
+    }
     return CSize(size);
 }
 

@@ -62,6 +62,8 @@ public:
     void FillSolidRect(LPCRECT lpRect, COLORREF cr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF cr);
 
+    // Program text, drawn and measured through the wide calls. nCount -1:
+    // up to the terminator. DT_MODIFYSTRING is not offered.
     int DrawText(LPCSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
     int DrawText(const CString& str, LPRECT lpRect, UINT nFormat);
     CSize GetTextExtent(LPCSTR lpszString, int nCount) const;

@@ -2,6 +2,7 @@
 #include "framework/c_dialog.h"
 #include "framework/afx_resource.h"
 #include "framework/c_win_app.h"
+#include "framework/code_page.h"
 
 #include <string.h>
 
@@ -105,7 +106,7 @@ INT_PTR CDialog::DoModal()
     HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
     LPCDLGTEMPLATEA lpTemplate = m_lpDialogTemplate;
     if (!lpTemplate) {
-        HRSRC hResource = ::FindResourceA(hInst, m_lpszTemplateName, RT_DIALOG);
+        HRSRC hResource = ::FindResourceW(hInst, CWideText(m_lpszTemplateName), MAKEINTRESOURCEW(5));  // RT_DIALOG
         HGLOBAL hTemplate = hResource ? ::LoadResource(hInst, hResource) : nullptr;
         lpTemplate = hTemplate ? static_cast<LPCDLGTEMPLATEA>(::LockResource(hTemplate)) : nullptr;
         if (!lpTemplate)
@@ -122,7 +123,9 @@ INT_PTR CDialog::DoModal()
 
     m_bContinueModal = TRUE;
     m_nModalResult = -1;
-    HWND hWnd = ::CreateDialogIndirectParamA(hInst, lpTemplate, hOwner, &CDialog::DialogProc,
+    // The wide form keeps the template's texts and its font name in UTF-16;
+    // the ANSI form would pass them through the machine's code page.
+    HWND hWnd = ::CreateDialogIndirectParamW(hInst, lpTemplate, hOwner, &CDialog::DialogProc,
                                              reinterpret_cast<LPARAM>(this));
     if (hWnd && m_hWnd == hWnd && m_bContinueModal) {
         if (!::IsWindowVisible(hWnd))
@@ -147,9 +150,9 @@ void CDialog::RunModalLoop()
 {
     MSG msg;
     while (m_bContinueModal && m_hWnd) {
-        if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && !CWnd::IsDispatching())
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && !CWnd::IsDispatching())
             AfxDeleteTempMaps();
-        BOOL bGot = ::GetMessageA(&msg, nullptr, 0, 0);
+        BOOL bGot = ::GetMessageW(&msg, nullptr, 0, 0);
         if (bGot == 0) {
             // The loop outside must see the quit request too.
             ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -160,7 +163,7 @@ void CDialog::RunModalLoop()
         try {
             if (!PreTranslateInModalLoop(&msg)) {
                 ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
+                ::DispatchMessageW(&msg);
             }
         } catch (...) {
             // A filter that throws loses its message, not the dialog.
@@ -177,7 +180,7 @@ BOOL CDialog::PreTranslateInModalLoop(MSG* pMsg)
         if (hWnd == m_hWnd)
             break;
     }
-    return m_hWnd && ::IsDialogMessageA(m_hWnd, pMsg);
+    return m_hWnd && ::IsDialogMessageW(m_hWnd, pMsg);
 }
 
 void CDialog::EndDialog(int nResult)
@@ -186,7 +189,7 @@ void CDialog::EndDialog(int nResult)
     m_bContinueModal = FALSE;
     // Wakes the loop in case this came from inside GetMessage (a sent message).
     if (m_hWnd)
-        ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+        ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
 }
 
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate)

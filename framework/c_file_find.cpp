@@ -1,5 +1,6 @@
 // CFileFind (see c_file_find.h).
 #include "framework/c_file_find.h"
+#include "framework/code_page.h"
 
 #include <string.h>
 
@@ -12,7 +13,7 @@ BOOL CFileFind::FindFile(LPCSTR pszName)
     Close();
     if (!pszName || !*pszName)
         pszName = "*.*";
-    m_hFind = ::FindFirstFileA(pszName, &m_found);
+    m_hFind = ::FindFirstFileW(CWideText(pszName), &m_found);
     m_bFound = m_hFind != INVALID_HANDLE_VALUE;
     return m_bFound;
 }
@@ -21,7 +22,7 @@ BOOL CFileFind::FindNextFile()
 {
     if (m_hFind == INVALID_HANDLE_VALUE)
         return FALSE;
-    m_bFound = ::FindNextFileA(m_hFind, &m_found);
+    m_bFound = ::FindNextFileW(m_hFind, &m_found);
     return m_bFound;
 }
 
@@ -37,7 +38,7 @@ void CFileFind::Close()
 
 CString CFileFind::GetFileName() const
 {
-    return m_bFound ? CString(m_found.cFileName) : CString();
+    return m_bFound ? TextFromWide(m_found.cFileName) : CString();
 }
 
 BOOL CFileFind::IsDirectory() const

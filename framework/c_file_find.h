@@ -1,4 +1,5 @@
-// CFileFind: a directory-entry search (FindFirstFileA / FindNextFileA).
+// CFileFind: a directory-entry search (FindFirstFileW / FindNextFileW, with
+// the names converted as program text).
 // The search handle belongs to the object and is closed by Close or the
 // destructor, whichever comes first.
 #pragma once
@@ -28,6 +29,6 @@ public:
 
 private:
     HANDLE m_hFind = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAA m_found;
+    WIN32_FIND_DATAW m_found;
     BOOL m_bFound = FALSE;
 };

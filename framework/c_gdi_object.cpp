@@ -1,5 +1,6 @@
 // GDI object owners (see c_gdi_object.h).
 #include "framework/c_gdi_object.h"
+#include "framework/code_page.h"
 #include "framework/afx_resource.h"
 #include "framework/c_dc.h"
 
@@ -106,7 +107,7 @@ int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
 {
     if (!m_hObject)
         return 0;
-    return ::GetObjectA(m_hObject, nCount, lpObject);
+    return ::GetObjectW(m_hObject, nCount, lpObject);
 }
 
 long CGdiObject::GetLiveCount() { return g_nLiveObjects; }
@@ -143,7 +144,7 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource)
 BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName)
 {
     HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_BITMAP);
-    return AttachCreated(::LoadBitmapA(hInst, lpszResourceName));
+    return AttachCreated(::LoadBitmapW(hInst, CWideText(lpszResourceName)));
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)

@@ -38,6 +38,8 @@ public:
 
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     operator HGDIOBJ() const { return m_hObject; }
+    // GetObjectW: a font's description comes as LOGFONTW (ProgramLogFont
+    // of framework/code_page.h gives the program's form).
     int GetObject(int nCount, LPVOID lpObject) const;
 
     // Handles currently owned by wrappers (creations and attaches minus

@@ -1,5 +1,6 @@
 // CMenu (see c_menu.h).
 #include "framework/c_menu.h"
+#include "framework/code_page.h"
 
 #include <memory>
 #include <unordered_map>
@@ -33,5 +34,9 @@ void CMenu::DeleteTempMap() { TempMap().clear(); }
 
 BOOL CMenu::AppendMenu(UINT nFlags, UINT_PTR nIDNewItem, LPCSTR lpszNewItem)
 {
-    return ::AppendMenuA(m_hMenu, nFlags, nIDNewItem, lpszNewItem);
+    // Only a string item carries text; a bitmap or owner-drawn item carries
+    // its handle or data in the same argument.
+    if (nFlags & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR))
+        return ::AppendMenuW(m_hMenu, nFlags, nIDNewItem, reinterpret_cast<LPCWSTR>(lpszNewItem));
+    return ::AppendMenuW(m_hMenu, nFlags, nIDNewItem, CWideText(lpszNewItem));
 }

@@ -1,5 +1,6 @@
-// CString: byte string of the ANSI code page (see c_string.h).
+// CString: byte string of the program's code page (see c_string.h).
 #include "framework/c_string.h"
+#include "framework/code_page.h"
 
 #include <mbctype.h>
 #include <mbstring.h>
@@ -12,12 +13,13 @@
 namespace {
 
 // The multibyte searches and comparisons below follow the C runtime's
-// multibyte code page. Set it to the ANSI code page before any other
-// static object is built, so that even the global application object and
-// everything it does already sees double-byte characters as units.
+// multibyte code page. Set it to the program's code page (936, whatever the
+// machine's ANSI code page is) before any other static object is built, so
+// that even the global application object and everything it does already
+// sees double-byte characters as units.
 struct MultibyteCodePageInit
 {
-    MultibyteCodePageInit() { _setmbcp(_MB_CP_ANSI); }
+    MultibyteCodePageInit() { _setmbcp(PROGRAM_CODE_PAGE); }
 };
 MultibyteCodePageInit g_multibyteCodePageInit __attribute__((init_priority(101)));
 
@@ -36,7 +38,7 @@ const unsigned char* FindSubstring(const unsigned char* psz, LPCSTR pszSub)
             return p;
         if (*p == '\0')
             return nullptr;
-        p += (_ismbblead(*p) && p[1] != '\0') ? 2 : 1;
+        p = Bytes(NextChar(reinterpret_cast<LPCSTR>(p)));
     }
 }
 
@@ -328,7 +330,7 @@ int CString::Replace(char chOld, char chNew)
     int nCount = 0;
     for (int i = 0; i < m_nLength; ++i) {
         unsigned char c = static_cast<unsigned char>(m_pch[i]);
-        if (_ismbblead(c) && i + 1 < m_nLength) {
+        if (IsLeadByte(c) && i + 1 < m_nLength) {
             ++i;  // skip the trail byte: it is part of a double-byte character
             continue;
         }

@@ -1,12 +1,12 @@
-// CString: a byte string in the ANSI code page.
+// CString: a byte string in the program's code page, 936 (GBK).
 //
 // One heap buffer, always NUL-terminated. Searches for characters go
 // through the C runtime's multibyte functions and substring searches step
 // over double-byte characters the same way, so a GBK trail byte that
 // happens to equal '\\' (for example in 乗, 81 5C) is never taken for a
 // separator. Case-insensitive comparisons use the
-// multibyte comparisons of the current code page, which start-up sets to
-// the ANSI code page before anything else runs.
+// multibyte comparisons of the C runtime, whose code page start-up sets to
+// 936 before anything else runs, whatever the machine's ANSI code page.
 #pragma once
 
 #include "framework/win32.h"

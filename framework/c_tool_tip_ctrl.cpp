@@ -1,5 +1,6 @@
 // CToolTipCtrl (see c_tool_tip_ctrl.h).
 #include "framework/c_tool_tip_ctrl.h"
+#include "framework/code_page.h"
 
 namespace {
 
@@ -12,10 +13,16 @@ void InitToolTipClass()
     }
 }
 
-TOOLINFOA MakeToolInfo(CWnd* pWnd, UINT_PTR nIDTool)
+// Every tooltip message carries the structure sized for the oldest common
+// controls the program must work with: without a common-controls 6
+// manifest Windows loads version 5.8, which knows the structure up to lParam
+// and refuses the larger sizeof(TOOLINFOW) of the newer headers.
+const UINT kToolInfoSize = TTTOOLINFOW_V2_SIZE;
+
+TOOLINFOW MakeToolInfo(CWnd* pWnd, UINT_PTR nIDTool)
 {
-    TOOLINFOA ti = {};
-    ti.cbSize = sizeof(ti);
+    TOOLINFOW ti = {};
+    ti.cbSize = kToolInfoSize;
     ti.hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
     ti.uId = nIDTool;
     return ti;
@@ -34,7 +41,7 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
     if (m_hWnd)
         return FALSE;
     InitToolTipClass();
-    return CreateEx(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    return CreateEx(0, "tooltips_class32", nullptr, WS_POPUP | dwStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
                     nullptr);
 }
@@ -45,31 +52,32 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCSTR lpszText, LPCRECT lpRectTool, UINT
 {
     if (!m_hWnd || !pWnd || !pWnd->GetSafeHwnd())
         return FALSE;
-    TOOLINFOA ti = MakeToolInfo(pWnd, nIDTool);
+    TOOLINFOW ti = MakeToolInfo(pWnd, nIDTool);
     if (lpRectTool)
         ti.rect = *lpRectTool;
     else
         pWnd->GetClientRect(&ti.rect);
     ti.hinst = nullptr;
-    ti.lpszText = const_cast<LPSTR>(lpszText ? lpszText : "");
-    return static_cast<BOOL>(SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+    CWideText text(lpszText ? lpszText : "");  // the control keeps a copy
+    ti.lpszText = const_cast<LPWSTR>(static_cast<LPCWSTR>(text));
+    return static_cast<BOOL>(SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
 }
 
 void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool)
 {
     if (!m_hWnd || !pWnd)
         return;
-    TOOLINFOA ti = MakeToolInfo(pWnd, nIDTool);
-    SendMessage(TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    TOOLINFOW ti = MakeToolInfo(pWnd, nIDTool);
+    SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect)
 {
     if (!m_hWnd || !pWnd || !lpRect)
         return;
-    TOOLINFOA ti = MakeToolInfo(pWnd, nIDTool);
+    TOOLINFOW ti = MakeToolInfo(pWnd, nIDTool);
     ti.rect = *lpRect;
-    SendMessage(TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessage(TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 int CToolTipCtrl::GetToolCount() const

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "framework/c_wnd.h"
+#include "framework/code_page.h"
 #include "framework/shell_com.h"
 
 namespace {
@@ -23,18 +24,19 @@ CWinApp::CWinApp(LPCSTR pszAppName)
         return;
     }
     // Default name: the executable's file name without its extension.
-    char szPath[MAX_PATH + 1] = {};
-    DWORD n = ::GetModuleFileNameA(nullptr, szPath, MAX_PATH);
+    WCHAR szPath[MAX_PATH + 1] = {};
+    DWORD n = ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
-        szPath[0] = '\0';
-    LPCSTR pszName = szPath;
-    for (LPCSTR p = szPath; *p; p = ::CharNextA(p)) {
+        szPath[0] = L'\0';
+    CString strPath = TextFromWide(szPath, -1, sizeof(m_szDefaultName) - 1);
+    LPCSTR pszName = strPath;
+    for (LPCSTR p = pszName; *p; p = NextChar(p)) {
         if (*p == '\\' || *p == '/' || *p == ':')
             pszName = p + 1;
     }
-    ::lstrcpynA(m_szDefaultName, pszName, sizeof(m_szDefaultName));
+    strncpy(m_szDefaultName, pszName, sizeof(m_szDefaultName) - 1);
     LPSTR pszDot = nullptr;
-    for (LPSTR p = m_szDefaultName; *p; p = ::CharNextA(p)) {
+    for (LPSTR p = m_szDefaultName; *p; p = NextChar(p)) {
         if (*p == '.')
             pszDot = p;
     }
@@ -58,11 +60,11 @@ int CWinApp::Run()
         return ExitInstance();
     MSG msg;
     BOOL bRet;
-    while ((bRet = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    while ((bRet = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
         if (bRet == -1)
             break;
         ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
+        ::DispatchMessageW(&msg);
     }
     if (bRet == 0)
         m_nExitCode = static_cast<int>(msg.wParam);

@@ -2,8 +2,10 @@
 #include "framework/c_wnd.h"
 #include "framework/c_menu.h"
 #include "framework/c_win_app.h"
+#include "framework/code_page.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -34,19 +36,22 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& TempMap()
 
 int g_nDispatchDepth = 0;
 
-const char kPlainClassName[] = "VelmoraWnd";
+const WCHAR kPlainClassName[] = L"VelmoraWnd";
 
-LPCSTR PlainWindowClass()
+// Every window procedure of the program is a wide one, this class's
+// included: one ANSI procedure in a window's chain would make the system
+// convert text messages with the machine's code page.
+LPCWSTR PlainWindowClass()
 {
     static bool s_bRegistered = false;
     if (!s_bRegistered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow (IDC_ARROW)
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = kPlainClassName;
-        s_bRegistered = ::RegisterClassA(&wc) != 0 ||
+        s_bRegistered = ::RegisterClassW(&wc) != 0 ||
                         ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }
     return kPlainClassName;
@@ -76,8 +81,8 @@ CWnd::~CWnd()
     HWND hWnd = m_hWnd;
     bool bDestroy = m_bCreated;
     if (m_pfnSuper) {
-        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) == &CWnd::WndProc)
-            ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC)) == &CWnd::WndProc)
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
         else
             OrphanMap()[hWnd] = m_pfnSuper;
     }
@@ -156,7 +161,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     WNDPROC pfnOld = nullptr;
     if (m_hWnd == hWnd && ::IsWindow(hWnd))  // PreSubclassWindow may have ended it
         pfnOld = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::WndProc)));
+            ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::WndProc)));
     if (!pfnOld) {
         Unbind();
         return FALSE;
@@ -170,9 +175,9 @@ HWND CWnd::UnsubclassWindow()
     if (!m_hWnd || m_bTemporary)
         return nullptr;
     HWND hWnd = m_hWnd;
-    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) != &CWnd::WndProc)
+    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC)) != &CWnd::WndProc)
         return nullptr;  // someone subclassed over us and still calls us
-    ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     Unbind();
     return hWnd;
 }
@@ -183,18 +188,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
 {
     if (m_hWnd || m_bTemporary)
         return FALSE;
-    if (!lpszClassName)
-        lpszClassName = PlainWindowClass();
-    HWND hWnd = ::CreateWindowExA(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, nWidth,
-                                  nHeight, hWndParent, nIDorHMenu, ::GetModuleHandleA(nullptr),
-                                  lpParam);
+    CWideText className(lpszClassName);
+    CWideText windowName(lpszWindowName);
+    HWND hWnd = ::CreateWindowExW(dwExStyle, lpszClassName ? className : PlainWindowClass(),
+                                  windowName, dwStyle, x, y, nWidth, nHeight, hWndParent, nIDorHMenu,
+                                  ::GetModuleHandleW(nullptr), lpParam);
     if (!hWnd)
         return FALSE;
     // Bound after creation: the messages of creation itself go to the
     // class's procedure.
     Bind(hWnd);
     m_pfnSuper = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::WndProc)));
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::WndProc)));
     m_bCreated = true;
     return TRUE;
 }
@@ -219,11 +224,11 @@ LRESULT CALLBACK CWnd::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
         auto& orphans = OrphanMap();
         auto it = orphans.find(hWnd);
         if (it == orphans.end())
-            return ::DefWindowProcA(hWnd, message, wParam, lParam);
+            return ::DefWindowProcW(hWnd, message, wParam, lParam);
         WNDPROC pfnOriginal = it->second;
         if (message == WM_NCDESTROY)
             orphans.erase(it);
-        return ::CallWindowProcA(pfnOriginal, hWnd, message, wParam, lParam);
+        return ::CallWindowProcW(pfnOriginal, hWnd, message, wParam, lParam);
     }
 
     // The current message is saved around the dispatch, so that a handler
@@ -260,9 +265,9 @@ void CWnd::OnFinalNcDestroy()
 {
     HWND hWnd = m_hWnd;
     if (hWnd &&
-        reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_WNDPROC)) == &CWnd::WndProc &&
+        reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC)) == &CWnd::WndProc &&
         m_pfnSuper)
-        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
     Unbind();
     m_msgCur = MSG();
     try {
@@ -282,8 +287,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_pfnSuper)
-        return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
-    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+        return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default()
@@ -403,7 +408,7 @@ void CWnd::WinHelp(DWORD_PTR, UINT) {}
 
 DWORD CWnd::GetStyle() const
 {
-    return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE));
+    return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE));
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
@@ -414,7 +419,7 @@ BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
     DWORD dwNew = (dwOld & ~dwRemove) | dwAdd;
     if (dwNew == dwOld)
         return FALSE;
-    ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(dwNew));
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(dwNew));
     if (nFlags)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
@@ -457,10 +462,10 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
         MONITORINFO mi = {};
         mi.cbSize = sizeof(mi);
         HMONITOR hMonitor = ::MonitorFromWindow(hOwner ? hOwner : m_hWnd, MONITOR_DEFAULTTONEAREST);
-        if (hMonitor && ::GetMonitorInfoA(hMonitor, &mi))
+        if (hMonitor && ::GetMonitorInfoW(hMonitor, &mi))
             rcArea = mi.rcWork;
         else
-            ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcArea, 0);
+            ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcArea, 0);
         if (hOwner && ::IsWindowVisible(hOwner) && !::IsIconic(hOwner))
             ::GetWindowRect(hOwner, &rcCenter);
         else
@@ -498,37 +503,40 @@ void CWnd::GetWindowText(CString& rString) const
     rString.Empty();
     if (!m_hWnd)
         return;
-    int nLength = ::GetWindowTextLengthA(m_hWnd);
+    int nLength = ::GetWindowTextLengthW(m_hWnd);
     if (nLength <= 0)
         return;
-    // The length is an upper bound in a double-byte code page; the text is
-    // cut at the buffer's end in the worst case, never overrun.
-    LPSTR psz = rString.GetBuffer(nLength + 1);
-    psz[0] = '\0';
-    int nCopied = ::GetWindowTextA(m_hWnd, psz, nLength + 1);
-    rString.ReleaseBuffer(nCopied > 0 ? nCopied : 0);
+    // The length may be an upper bound; the text is cut at the buffer's end
+    // in the worst case, never overrun.
+    std::wstring text(static_cast<size_t>(nLength) + 1, L'\0');
+    int nCopied = ::GetWindowTextW(m_hWnd, &text[0], nLength + 1);
+    rString = TextFromWide(text.c_str(), nCopied > 0 ? nCopied : 0);
 }
 
+BOOL CWnd::SetWindowText(LPCSTR lpszString)
+{
+    return m_hWnd && ::SetWindowTextW(m_hWnd, CWideText(lpszString ? lpszString : ""));
+}
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon)
 {
-    return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
+    return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
                                                   reinterpret_cast<LPARAM>(hIcon)));
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return ::SendMessageA(m_hWnd, message, wParam, lParam);
+    return ::SendMessageW(m_hWnd, message, wParam, lParam);
 }
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return ::PostMessageA(m_hWnd, message, wParam, lParam);
+    return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
-    return ::MessageBoxA(m_hWnd, lpszText, lpszCaption, nType);
+    return ::MessageBoxW(m_hWnd, CWideText(lpszText), CWideText(lpszCaption), nType);
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) const

@@ -17,6 +17,11 @@
 // a top-level window, go to the application's command map (ID_HELP).
 // No exception leaves the window procedure.
 //
+// The procedures are wide ones (the class, the subclassing and the calls to
+// the procedure before ours), so a text message carries UTF-16 whatever the
+// machine's code page; the texts this class takes and gives are program text
+// (code page 936), converted at the call (framework/code_page.h).
+//
 // Declaring and defining a message map (put DECLARE_MESSAGE_MAP() last in
 // the class; it leaves the access at protected):
 //
@@ -155,9 +160,11 @@ public:
     BOOL IsWindowEnabled() const;
 
     void GetWindowText(CString& rString) const;
+    BOOL SetWindowText(LPCSTR lpszString);
 
     HICON SetIcon(HICON hIcon, BOOL bBigIcon);
 
+    // The wide forms: a text in lParam is UTF-16.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);

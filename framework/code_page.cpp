@@ -1,7 +1,9 @@
 // Code page 936 at the boundary to the system (see code_page.h).
 #include "framework/code_page.h"
 
+#include <stddef.h>
 #include <string.h>
+#include <wchar.h>
 
 #include <vector>
 
@@ -135,3 +137,32 @@ std::string BytesFromWide(const std::wstring& text, UINT nCodePage)
 }
 
 BOOL MachineUsesProgramCodePage() { return ::GetACP() == PROGRAM_CODE_PAGE; }
+
+namespace {
+
+// Every field before the face name is the same in both forms.
+const size_t kLogFontHead = offsetof(LOGFONTA, lfFaceName);
+static_assert(offsetof(LOGFONTW, lfFaceName) == offsetof(LOGFONTA, lfFaceName),
+              "LOGFONTA and LOGFONTW differ only in the face name");
+
+} // namespace
+
+LOGFONTW WideLogFont(const LOGFONTA& lf)
+{
+    LOGFONTW lfWide = {};
+    memcpy(&lfWide, &lf, kLogFontHead);
+    CWideText face(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE)));
+    size_t nChars = face.Text().size() < LF_FACESIZE - 1 ? face.Text().size() : LF_FACESIZE - 1;
+    memcpy(lfWide.lfFaceName, face.Text().data(), nChars * sizeof(WCHAR));
+    return lfWide;
+}
+
+LOGFONTA ProgramLogFont(const LOGFONTW& lf)
+{
+    LOGFONTA lfProgram = {};
+    memcpy(&lfProgram, &lf, kLogFontHead);
+    CString strFace = TextFromWide(lf.lfFaceName, static_cast<int>(wcsnlen(lf.lfFaceName, LF_FACESIZE)),
+                                   LF_FACESIZE - 1);
+    memcpy(lfProgram.lfFaceName, static_cast<LPCSTR>(strFace), strFace.GetLength());
+    return lfProgram;
+}

@@ -7,6 +7,8 @@
 //   WideFromUtf8, BytesFromWide  UTF-8 and other code pages, for files and
 //                        output that are not program text
 //   MachineUsesProgramCodePage  whether the machine's ANSI code page is 936
+//   WideLogFont, ProgramLogFont a font description with its face name in
+//                        UTF-16 for the system, in GBK for the program
 //
 // A stick meets machines of any ANSI code page (950, 1252, 932, UTF-8, ...),
 // and every ANSI function of the system converts with that machine's table.
@@ -73,3 +75,9 @@ std::string BytesFromWide(const std::wstring& text, UINT nCodePage);
 // TRUE on a machine whose ANSI code page is the program's own, where the
 // system's ANSI conversions agree with ours.
 BOOL MachineUsesProgramCodePage();
+
+// The program keeps font descriptions as LOGFONTA, face name in GBK; the
+// system gets and gives LOGFONTW (CreateFontIndirectW, GetObjectW). A face
+// name is cut to whole characters that fit the structure with a terminator.
+LOGFONTW WideLogFont(const LOGFONTA& lf);
+LOGFONTA ProgramLogFont(const LOGFONTW& lf);

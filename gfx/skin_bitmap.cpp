@@ -119,7 +119,7 @@ BOOL SkinBitmap::CollectRegionRects(COLORREF crKey, RegionData* pData) const
     size_t cbBits = 0;
     {
         CDC ic;
-        if (!ic.Attach(::CreateICA("DISPLAY", NULL, NULL, NULL)))
+        if (!ic.Attach(::CreateICW(L"DISPLAY", NULL, NULL, NULL)))
             return FALSE;
 
         // With a zero bit count the first call fills in the bitmap's own format.

@@ -5,6 +5,7 @@
 #include "framework/afx_resource.h"
 #include "framework/c_menu.h"
 #include "framework/c_rect.h"
+#include "framework/code_page.h"
 #include "framework/shell_com.h"
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
@@ -39,7 +40,7 @@ LauncherDialog::LauncherDialog(CWnd* pParent)
       m_btnTool8(TRUE), m_btnTool7(TRUE), m_btnTool6(TRUE), m_btnTool5(TRUE),
       m_btnTool4(TRUE), m_btnTool3(TRUE), m_btnTool2(TRUE), m_btnTool1(TRUE)
 {
-    m_hAppIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    m_hAppIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
 }
 
 LauncherDialog::~LauncherDialog() = default;
@@ -81,7 +82,7 @@ BOOL LauncherDialog::OnInitDialog()
     // them to go destroys it (null: they keep the arrow).
     HCURSOR hHandCursor = LoadHandCursor();
 
-    m_bmpBackground.Attach(::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_BACKGROUND)));
+    m_bmpBackground.Attach(::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDB_BACKGROUND)));
 
     // Top to bottom: control 1000 with strip 137 down to control 1007 with strip 130.
     SkinButton* const pButtons[TOOL_COUNT] = {
@@ -202,9 +203,10 @@ void LauncherDialog::LaunchTool(int nTool)
     ToolChoice choice = ChooseToolFile(SystemDrive(), m_strToolDefaultPath[nTool], ProgramDir(),
                                        m_strToolPath[nTool]);
     if (choice.nSource == ToolChoice::NOT_FOUND) {
-        ::MessageBoxA(m_hWnd, "没有找到配置的可执行程序!", "错误", MB_ICONERROR);
+        MessageBox("没有找到配置的可执行程序!", "错误", MB_ICONERROR);
         return;
     }
     AfxInitShellCom();
-    ::ShellExecuteA(nullptr, "Open", choice.strFile, nullptr, choice.strDirectory, SW_SHOWNORMAL);
+    ::ShellExecuteW(nullptr, L"Open", CWideText(choice.strFile), nullptr, CWideText(choice.strDirectory),
+                    SW_SHOWNORMAL);
 }

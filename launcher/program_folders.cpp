@@ -1,6 +1,8 @@
 // How the program directory and the system drive are derived.
 #include "launcher/program_folders.h"
 
+#include "framework/code_page.h"
+
 CString ProgramDirFromModulePath(LPCSTR pszModulePath)
 {
     CString strPath(pszModulePath);
@@ -13,19 +15,21 @@ CString SystemDriveFromSystemDir(LPCSTR pszSystemDir)
     return strDir.Left(strDir.Find('\\'));
 }
 
-// One byte more than the calls may fill, so that a result cut at MAX_PATH is
-// still terminated.
+// One character more than the calls may fill, so that a result cut at
+// MAX_PATH is still terminated. The names come back as program text of at
+// most the 259 bytes that a buffer of MAX_PATH bytes holds with its
+// terminator, never cut inside a character.
 
 CString RunningProgramDir()
 {
-    char szBuffer[MAX_PATH + 1] = {};
-    ::GetModuleFileNameA(nullptr, szBuffer, MAX_PATH);
-    return ProgramDirFromModulePath(szBuffer);
+    WCHAR szBuffer[MAX_PATH + 1] = {};
+    ::GetModuleFileNameW(nullptr, szBuffer, MAX_PATH);
+    return ProgramDirFromModulePath(TextFromWide(szBuffer, -1, MAX_PATH - 1));
 }
 
 CString RunningSystemDrive()
 {
-    char szBuffer[MAX_PATH + 1] = {};
-    ::GetSystemDirectoryA(szBuffer, MAX_PATH);
-    return SystemDriveFromSystemDir(szBuffer);
+    WCHAR szBuffer[MAX_PATH + 1] = {};
+    ::GetSystemDirectoryW(szBuffer, MAX_PATH);
+    return SystemDriveFromSystemDir(TextFromWide(szBuffer, -1, MAX_PATH - 1));
 }

@@ -2,6 +2,7 @@
 #include "launcher/resource_text.h"
 
 #include "framework/afx_resource.h"
+#include "framework/code_page.h"
 
 CString LoadResourceString(UINT nID)
 {
@@ -11,12 +12,5 @@ CString LoadResourceString(UINT nID)
     int nChars = ::LoadStringW(AfxGetResourceHandle(), nID, reinterpret_cast<LPWSTR>(&pszText), 0);
     if (nChars <= 0 || pszText == nullptr)
         return CString();
-    int nBytes = ::WideCharToMultiByte(CP_ACP, 0, pszText, nChars, nullptr, 0, nullptr, nullptr);
-    if (nBytes <= 0)
-        return CString();
-    CString strText;
-    ::WideCharToMultiByte(CP_ACP, 0, pszText, nChars, strText.GetBuffer(nBytes), nBytes, nullptr,
-                          nullptr);
-    strText.ReleaseBuffer(nBytes);
-    return strText;
+    return TextFromWide(pszText, nChars);
 }

@@ -2,6 +2,8 @@
 #include "launcher/tool_table.h"
 
 #include "framework/c_file_find.h"
+#include "framework/code_page.h"
+#include "launcher/profile_file.h"
 
 #include <string.h>
 
@@ -39,11 +41,30 @@ CString SetupFilePath(const CString& strProgramDir)
     return ToolFolderPath(strProgramDir) + "\\setup.ini";
 }
 
+// One value by the profile API, as the program's code page reads it: the
+// path converted from 936, the value converted back and cut to the bytes the
+// ANSI form would leave in the same buffer (never half a character).
+CString ReadProfileValue(LPCSTR pszSetupFile, LPCSTR pszSection, LPCSTR pszKey)
+{
+    WCHAR szValue[TOOL_VALUE_BUFFER_SIZE] = {};
+    DWORD nChars = ::GetPrivateProfileStringW(CWideText(pszSection), CWideText(pszKey), L"", szValue,
+                                              TOOL_VALUE_BUFFER_SIZE, CWideText(pszSetupFile));
+    return TextFromWide(szValue, static_cast<int>(nChars), TOOL_VALUE_BUFFER_SIZE - 1);
+}
+
 void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
                     CString& strDefaultPath)
 {
     CString strSection;
     strSection.Format("Tools_%d", nEntry);
+
+    // The profile API decodes a file without a byte-order mark with the
+    // machine's code page: only on a 936 machine does it read GBK. Anywhere
+    // else the file is read here by the same rules.
+    const BOOL bSystemReads = MachineUsesProgramCodePage();
+    ProfileFile file;
+    if (!bSystemReads)
+        file.Load(pszSetupFile);
 
     struct Key { LPCSTR pszName; CString* pValue; };
     const Key keys[] = {
@@ -52,12 +73,10 @@ void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& 
         { "DefaultPath", &strDefaultPath },
     };
     for (const Key& key : keys) {
-        char szValue[TOOL_VALUE_BUFFER_SIZE];
-        memset(szValue, 0, sizeof(szValue));
-        ::GetPrivateProfileStringA(strSection, key.pszName, "", szValue, TOOL_VALUE_BUFFER_SIZE,
-                                   pszSetupFile);
-        if (szValue[0] != '\0')
-            *key.pValue = szValue;
+        CString strValue = bSystemReads ? ReadProfileValue(pszSetupFile, strSection, key.pszName)
+                                        : file.GetString(strSection, key.pszName, TOOL_VALUE_BUFFER_SIZE);
+        if (!strValue.IsEmpty())
+            *key.pValue = strValue;
     }
 }
 

@@ -19,9 +19,13 @@ CString SetupFilePath(const CString& strProgramDir);
 
 // Reads the values Path, Description and DefaultPath of section
 // Tools_<nEntry> of the file pszSetupFile. A value that is missing or empty
-// leaves its string as it was.
+// leaves its string as it was. The values are program text (GBK) on every
+// machine: the profile API reads the file on a 936 machine, ProfileFile
+// (launcher/profile_file.h) by the same rules anywhere else.
 void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
                     CString& strDefaultPath);
+// One value by the profile API, as ReadToolValues reads it on a 936 machine.
+CString ReadProfileValue(LPCSTR pszSetupFile, LPCSTR pszSection, LPCSTR pszKey);
 
 // A configured value below a base folder: base, one backslash, value.
 CString ToolCandidate(const CString& strBase, const CString& strValue);

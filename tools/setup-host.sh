@@ -4,8 +4,9 @@
 # programs start on Windows XP), Wine for 32- and 64-bit prefixes (wine32 and
 # wine64), a virtual X display,
 # the pointer driver, screen capture, the CJK font, Wine's raster fonts (which
-# a test loads for itself), the zh_CN locale, Python (a build step and a test)
-# and the coverage report (gcovr).
+# a test loads for itself), the zh_CN locale and those of the code-page suites
+# (en_US, zh_TW, ja_JP), Python (a build step and a test) and the coverage
+# report (gcovr).
 # Idempotent: does nothing when everything is present.
 source "$(dirname "$0")/stop-says-why.sh"
 
@@ -35,10 +36,17 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-    echo "setup: generating the zh_CN.UTF-8 locale"
-    if ! grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-        echo 'zh_CN.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+# zh_CN gives Wine the product's code page, 936; the others give the code
+# pages of the code-page suites of tools/test.sh (1252, 950, 932).
+for loc in zh_CN en_US zh_TW ja_JP; do
+    if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+        echo "setup: generating the $loc.UTF-8 locale"
+        if ! grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+            echo "$loc.UTF-8 UTF-8" | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+        fi
+        generate=yes
     fi
+done
+if [ -n "${generate:-}" ]; then
     "${SUDO[@]}" locale-gen >/dev/null
 fi

@@ -7,15 +7,19 @@
 _velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _velmora_build=${1:-${BUILD_DIR:-$_velmora_root/build}}
 export WINEARCH=${2:-win32}
-if [ "$WINEARCH" = win64 ]; then
+# A code-page suite of tools/test.sh runs in a prefix of its own under another locale.
+if [ -n "${VELMORA_WINEPREFIX:-}" ]; then
+    export WINEPREFIX="$VELMORA_WINEPREFIX"
+elif [ "$WINEARCH" = win64 ]; then
     export WINEPREFIX="$_velmora_build/wineprefix64"
 else
     export WINEPREFIX="$_velmora_build/wineprefix"
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=zh_CN.UTF-8
-export LC_ALL=zh_CN.UTF-8
+# The locale gives Wine its ANSI code page: zh_CN 936, as on the product's machines.
+export LANG=${VELMORA_LANG:-zh_CN.UTF-8}
+export LC_ALL=$LANG
 # The folder that drive E: of the prefix points at, for tests of a stick in a drive root.
 export VELMORA_STICK_E="$_velmora_build/stick-e"
 if [ -z "${DISPLAY:-}" ] && [ -f "$_velmora_build/display" ]; then

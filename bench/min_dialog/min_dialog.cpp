@@ -22,7 +22,7 @@ INT_PTR CALLBACK DialogProc(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM /*lParam
         HBRUSH hBrush = CreateSolidBrush(MIN_DIALOG_COLOR);
         FillRect(reinterpret_cast<HDC>(wParam), &rc, hBrush);
         DeleteObject(hBrush);
-        SetWindowLongPtrA(hDlg, DWLP_MSGRESULT, TRUE);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
         return TRUE;
     }
     case WM_CLOSE:
@@ -50,6 +50,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     t.dlg.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE;
     t.dlg.cx = 320;
     t.dlg.cy = 200;
-    MultiByteToWideChar(CP_ACP, 0, MIN_DIALOG_TITLE, -1, t.szTitle, 32);
-    return static_cast<int>(DialogBoxIndirectParamA(hInstance, &t.dlg, nullptr, DialogProc, 0));
+    // As the launcher makes its window: the wide form, the title from code page 936.
+    MultiByteToWideChar(936, 0, MIN_DIALOG_TITLE, -1, t.szTitle, 32);
+    return static_cast<int>(DialogBoxIndirectParamW(hInstance, &t.dlg, nullptr, DialogProc, 0));
 }

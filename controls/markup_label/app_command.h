@@ -8,7 +8,7 @@
 struct AppCommand
 {
     HWND hWnd;          // receives the command; a row whose window is gone is passed over
-    UINT uMsg;          // sent with SendMessageA
+    UINT uMsg;          // sent with SendMessageW
     WPARAM wParam;      // first parameter; the second is always 0
     const char* pszName; // as written after APP:, compared ignoring case; never owned by the label
 };

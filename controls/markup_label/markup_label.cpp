@@ -6,24 +6,56 @@
 #include "controls/markup_label/markup_words.h"
 #include "controls/hand_cursor.h"
 #include "framework/c_dc.h"
+#include "framework/code_page.h"
 #include "framework/shell_com.h"
 
 #include <new>
 #include <string.h>
 
+#include <string>
+
 namespace {
 
 const int REGISTRY_VALUE_SIZE = MAX_PATH;
 
-// Width and height of the bytes in the DC's font. An empty measurement may
-// report no height at all, which would make a line that did not fit look as
-// if it had: it takes the given height of the font instead.
+// Width and height of the bytes in the DC's font, measured in their UTF-16
+// form: the same characters as a 936 machine's ANSI call measures, so the
+// same extent and the same line breaks. An empty measurement may report no
+// height at all, which would make a line that did not fit look as if it
+// had: it takes the given height of the font instead.
 SIZE TextExtent(HDC hDC, const char* pch, int nLen, int nEmptyHeight = 0)
 {
     SIZE size = { 0, nEmptyHeight };
-    if (nLen > 0)
-        ::GetTextExtentPoint32A(hDC, pch, nLen, &size);
+    if (nLen > 0) {
+        CWideText text(pch, nLen);
+        ::GetTextExtentPoint32W(hDC, text, text.GetLength(), &size);
+    }
     return size;
+}
+
+// Starts a command line as WinExec did, through its documented successor:
+// the same command line, the same show command, no handle kept. TRUE when
+// the program was started.
+BOOL StartCommandLine(const CString& strCommand, int nShowCmd)
+{
+    CWideText command(strCommand);
+    std::wstring line = command.Text();  // the call may write into its command line
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(nShowCmd);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return FALSE;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return TRUE;
+}
+
+HFONT CreateRunFont(const LOGFONTA& lf)
+{
+    LOGFONTW lfWide = WideLogFont(lf);
+    return ::CreateFontIndirectW(&lfWide);
 }
 
 void ApplyCounts(LOGFONTA& lf, const MarkupState& state)
@@ -47,7 +79,7 @@ void ApplyCounts(LOGFONTA& lf, const MarkupState& state)
 // then counts it once too much, and nJoin takes it off again.
 struct RunLines
 {
-    RunLines(HDC hDCIn, const RECT& areaIn, int& nLineTopIn, const TEXTMETRICA& tm, BOOL bNeedEndIn,
+    RunLines(HDC hDCIn, const RECT& areaIn, int& nLineTopIn, const TEXTMETRICW& tm, BOOL bNeedEndIn,
              const char* pszRun, int xIn)
         : hDC(hDCIn), area(areaIn), nLineTop(nLineTopIn), nFontHeight(tm.tmHeight), bNeedEnd(bNeedEndIn),
           pCursor(pszRun), x(xIn), nHeight(tm.tmHeight)
@@ -113,7 +145,8 @@ struct RunLines
         nResult = nLineX + nLineWidth;
         x = 0;
         if (nLineTop <= area.bottom - nHeight) {
-            ::TextOutA(hDC, nLineX, nLineTop, strLine, strLine.GetLength());
+            CWideText line(strLine, strLine.GetLength());
+            ::TextOutW(hDC, nLineX, nLineTop, line, line.GetLength());
             if (*pCursor || bLineBreak)
                 nLineTop += nHeight;
         } else if (!bNeedEnd) {
@@ -150,7 +183,7 @@ struct MarkupLabel::Composition
     MarkupStyle style;
     HGDIOBJ hInitialFont = nullptr;
     HFONT hRunFont = nullptr;
-    TEXTMETRICA tm = {};
+    TEXTMETRICW tm = {};
     RECT area = {};
     int x = 0;
     int nNextTool = 1;
@@ -325,15 +358,11 @@ void MarkupLabel::RenderMarkup(HDC hDC)
     ForgetLinks();
 
     CString strText;
-    int nTextLen = ::GetWindowTextLengthA(m_hWnd);
-    if (nTextLen > 0) {
-        ::GetWindowTextA(m_hWnd, strText.GetBuffer(nTextLen), nTextLen + 1);
-        strText.ReleaseBuffer();
-    }
+    GetWindowText(strText);
     ReplaceEntities(strText);
 
     Composition comp;
-    comp.bTransparent = (::GetWindowLongA(m_hWnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+    comp.bTransparent = (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
     if (!comp.bTransparent) {
         HBRUSH hBrush = ::CreateSolidBrush(m_crBackColor);
         if (hBrush) {
@@ -371,12 +400,14 @@ void MarkupLabel::ComposeText(Composition& comp, HDC hTarget, const RECT& rcClie
     if (m_bUseOwnFont) {
         lf = m_logFont;
     } else {
-        HGDIOBJ hFont = reinterpret_cast<HGDIOBJ>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+        HGDIOBJ hFont = reinterpret_cast<HGDIOBJ>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
         if (!hFont)
             hFont = ::GetCurrentObject(hTarget, OBJ_FONT);
         if (!hFont)
             hFont = ::GetStockObject(SYSTEM_FONT);
-        ::GetObjectA(hFont, sizeof(lf), &lf);
+        LOGFONTW lfWide = {};
+        if (::GetObjectW(hFont, sizeof(lfWide), &lfWide))
+            lf = ProgramLogFont(lfWide);
     }
     ApplyCounts(lf, m_state);
     comp.style.Begin(lf, m_crForeColor, m_crBackColor);
@@ -409,11 +440,11 @@ void MarkupLabel::SelectRunFont(Composition& comp)
         ::SelectObject(m_hMemDC, comp.hInitialFont);
     if (comp.hRunFont)
         ::DeleteObject(comp.hRunFont);
-    comp.hRunFont = ::CreateFontIndirectA(&comp.style.lfCurrent);
+    comp.hRunFont = CreateRunFont(comp.style.lfCurrent);
     HGDIOBJ hPrevious = ::SelectObject(m_hMemDC, comp.hRunFont);
     if (!comp.hInitialFont)
         comp.hInitialFont = hPrevious;
-    ::GetTextMetricsA(m_hMemDC, &comp.tm);
+    ::GetTextMetricsW(m_hMemDC, &comp.tm);
 }
 
 void MarkupLabel::DrawRun(Composition& comp, const char* pRun, int nRunLen)
@@ -488,7 +519,7 @@ void MarkupLabel::DrawPendingRule(Composition& comp)
     --m_state.m_nRulesPending;
 }
 
-int MarkupLabel::DrawTextRun(HDC hDC, const char* pszRun, RECT& area, int x, const TEXTMETRICA& tm, BOOL bNeedEnd)
+int MarkupLabel::DrawTextRun(HDC hDC, const char* pszRun, RECT& area, int x, const TEXTMETRICW& tm, BOOL bNeedEnd)
 {
     if (area.top >= area.bottom - 1)
         return 0;
@@ -585,26 +616,14 @@ LRESULT MarkupLabel::OnPrintClient(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT MarkupLabel::OnSetText(WPARAM, LPARAM lParam)
+LRESULT MarkupLabel::OnSetText(WPARAM wParam, LPARAM lParam)
 {
     // The static control would paint the raw markup as it takes the text:
     // the text is stored the way every window stores it, and the image is
-    // left alone. It is converted with its length given: converted up to
-    // its terminator (as the system's own conversion does it under Wine), a
-    // lead byte at the very end takes the terminator for its second byte,
-    // and the stored text runs on into whatever follows it.
-    const char* pszText = lParam ? reinterpret_cast<const char*>(lParam) : "";
-    int nLen = lstrlenA(pszText);
-    int nWide = nLen > 0 ? ::MultiByteToWideChar(CP_ACP, 0, pszText, nLen, nullptr, 0) : 0;
-    WCHAR* pszWide = new (std::nothrow) WCHAR[nWide + 1];
-    if (!pszWide)
-        return FALSE;
-    if (nWide > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, pszText, nLen, pszWide, nWide);
-    pszWide[nWide] = L'\0';
-    LRESULT nResult = ::DefWindowProcW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pszWide));
-    delete[] pszWide;
-    return nResult;
+    // left alone. The label's procedure is a wide one, so the text arrives
+    // as UTF-16: the program's own callers convert it from code page 936
+    // (CWnd::SetWindowText), and an ANSI caller's text the system converts.
+    return ::DefWindowProcW(m_hWnd, WM_SETTEXT, wParam, lParam);
 }
 
 BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
@@ -619,7 +638,7 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
         return FALSE;
 
     AfxInitShellCom();
-    HINSTANCE hResult = ::ShellExecuteA(nullptr, "open", pszTarget, nullptr, nullptr, nShowCmd);
+    HINSTANCE hResult = ::ShellExecuteW(nullptr, L"open", CWideText(pszTarget), nullptr, nullptr, nShowCmd);
     if (reinterpret_cast<INT_PTR>(hResult) > 32)
         return TRUE;
 
@@ -627,13 +646,13 @@ BOOL MarkupLabel::OpenLinkTarget(const char* pszTarget, int nShowCmd)
     char szKey[COMMAND_LINE_SIZE] = {};
     if (ReadRegistryString(HKEY_CLASSES_ROOT, ".htm", szKey) != ERROR_SUCCESS)
         return FALSE;
-    lstrcatA(szKey, "\\shell\\open\\command");
+    strcat(szKey, "\\shell\\open\\command");
     if (ReadRegistryString(HKEY_CLASSES_ROOT, szKey, szKey) != ERROR_SUCCESS)
         return FALSE;
     CString strCommand;
     if (!BuildHandlerCommandLine(szKey, pszTarget, strCommand))
         return FALSE;
-    return ::WinExec(strCommand, nShowCmd) > 32;
+    return StartCommandLine(strCommand, nShowCmd);
 }
 
 BOOL MarkupLabel::RunAppCommand(const char* pszCommand)
@@ -653,7 +672,7 @@ BOOL MarkupLabel::RunAppCommand(const char* pszCommand)
         // A window that is gone is passed over; a later row of the same name may still take it.
         if (!row.hWnd || !::IsWindow(row.hWnd))
             continue;
-        ::SendMessageA(row.hWnd, row.uMsg, row.wParam, 0);
+        ::SendMessageW(row.hWnd, row.uMsg, row.wParam, 0);
         return TRUE;
     }
     return FALSE;
@@ -662,21 +681,25 @@ BOOL MarkupLabel::RunAppCommand(const char* pszCommand)
 LONG MarkupLabel::ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* pszOut)
 {
     HKEY hKey = nullptr;
-    LONG nResult = ::RegOpenKeyExA(hRoot, pszSubKey, 0, KEY_QUERY_VALUE, &hKey);
+    LONG nResult = ::RegOpenKeyExW(hRoot, CWideText(pszSubKey), 0, KEY_QUERY_VALUE, &hKey);
     // The subkey and out may be one buffer: the key is open by now.
     pszOut[0] = '\0';
     if (nResult != ERROR_SUCCESS)
         return nResult;
-    char szValue[REGISTRY_VALUE_SIZE] = {};
-    LONG nSize = REGISTRY_VALUE_SIZE;
-    nResult = ::RegQueryValueA(hKey, nullptr, szValue, &nSize);
-    // A string may be stored without its terminator and comes back without
-    // one: the zeroed buffer ends a shorter one, and one that fills all of it
-    // would not have fitted with its terminator.
-    if (nResult == ERROR_SUCCESS && !memchr(szValue, '\0', sizeof(szValue)))
-        nResult = ERROR_MORE_DATA;
-    if (nResult == ERROR_SUCCESS)
-        lstrcpyA(pszOut, szValue);
+    // The value is read wide and held to the limit of its program text: at
+    // most REGISTRY_VALUE_SIZE bytes with the terminator. A string may be
+    // stored without its terminator and comes back without one: the zero
+    // after the space the call may fill ends it all the same.
+    WCHAR szValue[REGISTRY_VALUE_SIZE + 1] = {};
+    LONG nSize = REGISTRY_VALUE_SIZE * sizeof(WCHAR);
+    nResult = ::RegQueryValueW(hKey, nullptr, szValue, &nSize);
+    if (nResult == ERROR_SUCCESS) {
+        CString strValue = TextFromWide(szValue);
+        if (strValue.GetLength() >= REGISTRY_VALUE_SIZE)
+            nResult = ERROR_MORE_DATA;
+        else
+            memcpy(pszOut, static_cast<LPCSTR>(strValue), strValue.GetLength() + 1);
+    }
     ::RegCloseKey(hKey);
     return nResult;
 }

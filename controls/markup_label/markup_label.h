@@ -85,7 +85,7 @@ protected:
     // line no longer fits nothing more of the run can show; the rest is
     // still walked for its end only when bNeedEnd is set (a link's
     // rectangle ends there).
-    int DrawTextRun(HDC hDC, const char* pszRun, RECT& rcArea, int x, const TEXTMETRICA& tm, BOOL bNeedEnd);
+    int DrawTextRun(HDC hDC, const char* pszRun, RECT& rcArea, int x, const TEXTMETRICW& tm, BOOL bNeedEnd);
     void ReleaseImage();
     // Index of the first link rectangle under the pointer, or -1.
     int HitTestLinks();
@@ -96,7 +96,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnMouseMove(UINT nFlags, CPoint point);
     LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
-    // Stores the text without painting it; the image stays as composed.
+    // Stores the text (UTF-16: the label's procedure is a wide one) without
+    // painting it; the image stays as composed.
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     void OnClicked();
 

@@ -1,7 +1,8 @@
 // AppCommandText and BuildHandlerCommandLine.
 #include "controls/markup_label/markup_links.h"
 
-#include <mbctype.h>
+#include "framework/code_page.h"
+
 #include <string.h>
 
 const char* AppCommandText(const char* pszTarget)
@@ -23,7 +24,7 @@ int TrailingBackslashes(const char* psz)
 {
     int nCount = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(psz); *p; ++p) {
-        if (_ismbblead(*p) && p[1]) {
+        if (IsLeadByte(*p) && p[1]) {
             ++p;
             nCount = 0;
         } else {

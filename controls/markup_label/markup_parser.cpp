@@ -2,9 +2,9 @@
 #include "controls/markup_label/markup_parser.h"
 
 #include "controls/markup_label/color_value.h"
+#include "framework/code_page.h"
 
 #include <limits.h>
-#include <mbctype.h>
 #include <mbstring.h>
 #include <string.h>
 
@@ -82,7 +82,7 @@ void SetFaceName(LOGFONTA& lf, const char* pName, int nLen)
     const int nMax = LF_FACESIZE - 1;
     int nTake = 0;
     while (nTake < nLen) {
-        int nChar = (_ismbblead(static_cast<unsigned char>(pName[nTake])) && nTake + 1 < nLen) ? 2 : 1;
+        int nChar = (IsLeadByte(static_cast<BYTE>(pName[nTake])) && nTake + 1 < nLen) ? 2 : 1;
         if (nTake + nChar > nMax)
             break;
         nTake += nChar;

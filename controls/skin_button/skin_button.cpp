@@ -61,7 +61,8 @@ BOOL SkinButton::LoadStrip(UINT nBitmapID)
     m_nBottomMargin = 0;
 
     LPCSTR lpszName = MAKEINTRESOURCEA(static_cast<WORD>(nBitmapID));
-    HBITMAP hBitmap = ::LoadBitmapA(AfxFindResourceHandle(lpszName, RT_BITMAP), lpszName);
+    HBITMAP hBitmap = ::LoadBitmapW(AfxFindResourceHandle(lpszName, RT_BITMAP),
+                                    MAKEINTRESOURCEW(static_cast<WORD>(nBitmapID)));
     if (hBitmap == nullptr)
         return FALSE;  // a strip loaded before stays
     // A strip loaded before is replaced, and its bitmap deleted.
@@ -321,7 +322,7 @@ BOOL SkinButton::DrawCaption(CDC* pDC, BOOL bPressed)
     rc.DeflateRect(m_nLeftMargin + 2, m_nTopMargin + 2, m_nRightMargin + 2, m_nBottomMargin + 2);
 
     // The caption is written in the font of the window the button sits in.
-    HFONT hFont = reinterpret_cast<HFONT>(::SendMessageA(::GetParent(m_hWnd), WM_GETFONT, 0, 0));
+    HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(m_hWnd), WM_GETFONT, 0, 0));
     CScopedSelect selectFont(pDC->GetSafeHdc(), hFont);  // none: the DC's own font
 
     const CSize size = pDC->GetTextExtent(strText);

@@ -1,17 +1,18 @@
-// MarkupView FILE: shows the markup of a text file (bytes of the ANSI code
-// page) in a window whose client area is one markup label. Two application
-// commands are wired up for links in the file: APP:close closes the window,
-// APP:about shows a short message box.
+// MarkupView FILE: shows the markup of a text file (program text, GBK, on
+// every machine) in a window whose client area is one markup label. Two
+// application commands are wired up for links in the file: APP:close closes
+// the window, APP:about shows a short message box. It speaks the product's
+// language: what it cannot show, it says why in Chinese.
 #include "framework/win32.h"
+#include "framework/c_string.h"
 #include "framework/c_wnd.h"
+#include "framework/code_page.h"
 #include "framework/shell_com.h"
 #include "controls/markup_label/markup_label.h"
 
-#include <mbctype.h>
-#include <mbstring.h>
 #include <new>
-#include <stdio.h>
-#include <stdlib.h>
+#include <string.h>
+
 #include <string>
 
 namespace {
@@ -21,14 +22,48 @@ const UINT WM_VIEW_ABOUT = WM_APP + 2;
 const UINT ID_LABEL = 100;
 const char TITLE[] = "MarkupView";
 
-// The system's text for an error code, or the code itself.
-std::string SystemMessage(DWORD dwError)
+// Why a file cannot be opened or shown, in the product's language: the
+// reasons a user meets in words of our own, any other in the system's words
+// (in Chinese where the system has them), with its number.
+std::string Reason(DWORD dwError)
 {
-    char szText[512] = {};
-    if (::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError, 0, szText,
-                         sizeof(szText), nullptr) == 0)
-        snprintf(szText, sizeof(szText), "error %lu", static_cast<unsigned long>(dwError));
-    return szText;
+    switch (dwError) {
+    case ERROR_FILE_NOT_FOUND:
+        return "没有这个文件";
+    case ERROR_PATH_NOT_FOUND:
+        return "没有这个文件所在的文件夹";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "文件正被另一个程序使用";
+    case ERROR_ACCESS_DENIED:
+        return "没有读这个文件的权限";
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return "文件名不正确";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "文件名太长";
+    case ERROR_NOT_READY:
+        return "驱动器没有准备好（盘是否插好？）";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return "内存不够，装不下这个文件";
+    }
+    WCHAR szText[512] = {};
+    const DWORD dwFlags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD n = ::FormatMessageW(dwFlags, nullptr, dwError, MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED),
+                               szText, sizeof(szText) / sizeof(szText[0]), nullptr);
+    if (n == 0)
+        n = ::FormatMessageW(dwFlags, nullptr, dwError, 0, szText, sizeof(szText) / sizeof(szText[0]), nullptr);
+    while (n > 0 && (szText[n - 1] == L'\r' || szText[n - 1] == L'\n' || szText[n - 1] == L' ' ||
+                     szText[n - 1] == L'.' || szText[n - 1] == 0x3002))
+        --n;
+    CString strText = TextFromWide(szText, static_cast<int>(n));
+    CString strCode;
+    strCode.Format("错误 %lu", static_cast<unsigned long>(dwError));
+    if (strText.IsEmpty())
+        return std::string(strCode, strCode.GetLength());
+    return std::string(strText, strText.GetLength()) + "（" + std::string(strCode, strCode.GetLength()) + "）";
 }
 
 // The viewer's label. A new window size lays the whole file out again from
@@ -49,7 +84,7 @@ class ViewerWindow : public CWnd
 {
 public:
     // FALSE with the reason in strWhy when the file cannot be shown.
-    BOOL Open(const char* pszFile, const std::string& strText, std::string& strWhy);
+    BOOL Open(const CString& strFile, const std::string& strText, std::string& strWhy);
 
     ViewerLabel m_label;
 
@@ -71,15 +106,13 @@ BEGIN_MESSAGE_MAP(ViewerWindow, CWnd)
     ON_MESSAGE(WM_VIEW_ABOUT, OnViewAbout)
 END_MESSAGE_MAP()
 
-BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText, std::string& strWhy)
+BOOL ViewerWindow::Open(const CString& strFile, const std::string& strText, std::string& strWhy)
 {
     // Multibyte-aware: a GBK trail byte may equal the backslash.
-    const char* pszName = reinterpret_cast<const char*>(
-        _mbsrchr(reinterpret_cast<const unsigned char*>(pszFile), '\\'));
-    std::string strTitle = std::string(TITLE) + " - " + (pszName ? pszName + 1 : pszFile);
-    if (!CreateEx(0, nullptr, strTitle.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    CString strTitle = CString(TITLE) + " - " + strFile.Mid(strFile.ReverseFind('\\') + 1);
+    if (!CreateEx(0, nullptr, strTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                   640, 480, nullptr, nullptr)) {
-        strWhy = SystemMessage(::GetLastError());
+        strWhy = Reason(::GetLastError());
         return FALSE;
     }
 
@@ -87,21 +120,22 @@ BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText, std::st
     // be refused or cut when the window is created. The text is set below.
     RECT rc = {};
     GetClientRect(&rc);
-    HWND hStatic = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT,
+    HWND hStatic = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT,
                                      0, 0, rc.right, rc.bottom, m_hWnd,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ID_LABEL)),
-                                     ::GetModuleHandleA(nullptr), nullptr);
+                                     ::GetModuleHandleW(nullptr), nullptr);
     if (!hStatic) {
-        strWhy = SystemMessage(::GetLastError());
+        strWhy = Reason(::GetLastError());
         return FALSE;
     }
     LOGFONTA lf = {};
     lf.lfHeight = -16;
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpyA(lf.lfFaceName, "宋体");
-    m_hFont = ::CreateFontIndirectA(&lf);
-    ::SendMessageA(hStatic, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+    strcpy(lf.lfFaceName, "宋体");
+    LOGFONTW lfWide = WideLogFont(lf);
+    m_hFont = ::CreateFontIndirectW(&lfWide);
+    ::SendMessageW(hStatic, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
 
     // Posted on, so that the window is not destroyed inside the label's click.
     static const AppCommand commands[] = {
@@ -114,8 +148,8 @@ BOOL ViewerWindow::Open(const char* pszFile, const std::string& strText, std::st
     m_label.SetAppCommands(rows, 2);
     m_label.SetLinkToolTips(TRUE);
     // While the window is still hidden, so that nothing is drawn yet.
-    if (!::SetWindowTextA(hStatic, strText.c_str())) {
-        strWhy = SystemMessage(::GetLastError());
+    if (!m_label.SetWindowText(strText.c_str())) {
+        strWhy = Reason(::GetLastError());
         return FALSE;
     }
     return TRUE;
@@ -148,30 +182,40 @@ LRESULT ViewerWindow::OnViewClose(WPARAM, LPARAM)
 
 LRESULT ViewerWindow::OnViewAbout(WPARAM, LPARAM)
 {
-    MessageBox("MarkupView shows the markup of a text file in a markup label.", TITLE,
-               MB_OK | MB_ICONINFORMATION);
+    MessageBox("MarkupView 在一个富文本标签里显示文本文件的标记。", TITLE, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 
-// FALSE with the reason in strWhy (empty when the file cannot be opened or read).
-BOOL ReadWholeFile(const char* pszPath, std::string& strText, std::string& strWhy)
+// The file whole, opened with the platform's call so that a failure has the
+// system's reason. FALSE with the reason in strWhy.
+BOOL ReadWholeFile(LPCWSTR pszPath, std::string& strText, std::string& strWhy)
 {
-    FILE* pFile = fopen(pszPath, "rb");
-    if (!pFile)
-        return FALSE;
-    char buf[65536];
-    size_t n;
-    try {
-        while ((n = fread(buf, 1, sizeof(buf), pFile)) > 0)
-            strText.append(buf, n);
-    } catch (const std::bad_alloc&) {
-        fclose(pFile);
-        strText.clear();
-        strWhy = "not enough memory to hold it";
+    HANDLE hFile = ::CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        DWORD dwError = ::GetLastError();
+        // A folder cannot be opened as a file; the system says only "access denied".
+        DWORD dwAttributes = ::GetFileAttributesW(pszPath);
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            strWhy = "这是一个文件夹，不是文件";
+        else
+            strWhy = Reason(dwError);
         return FALSE;
     }
-    BOOL bOk = !ferror(pFile);
-    fclose(pFile);
+    BOOL bOk = TRUE;
+    char buf[65536];
+    try {
+        DWORD nRead = 0;
+        while ((bOk = ::ReadFile(hFile, buf, sizeof(buf), &nRead, nullptr)) && nRead > 0)
+            strText.append(buf, nRead);
+        if (!bOk)
+            strWhy = Reason(::GetLastError());
+    } catch (const std::bad_alloc&) {
+        strText.clear();
+        strWhy = Reason(ERROR_NOT_ENOUGH_MEMORY);
+        bOk = FALSE;
+    }
+    ::CloseHandle(hFile);
     // The window text ends at the first zero byte.
     size_t nZero = strText.find('\0');
     if (nZero != std::string::npos)
@@ -179,39 +223,49 @@ BOOL ReadWholeFile(const char* pszPath, std::string& strText, std::string& strWh
     return bOk;
 }
 
+void ShowError(const std::string& strMessage, UINT nIcon)
+{
+    ::MessageBoxW(nullptr, CWideText(strMessage.c_str()), CWideText(TITLE), MB_OK | nIcon);
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int nShowCmd)
 {
-    _setmbcp(_MB_CP_ANSI);
-    if (__argc != 2) {
-        ::MessageBoxA(nullptr, "Usage: MarkupView.exe FILE", TITLE, MB_OK | MB_ICONINFORMATION);
+    // The file's name as the system gives it, whatever the machine's code
+    // page: opened in UTF-16, shown as program text.
+    int nArgs = 0;
+    LPWSTR* ppArgs = ::CommandLineToArgvW(::GetCommandLineW(), &nArgs);
+    if (!ppArgs || nArgs != 2) {
+        if (ppArgs)
+            ::LocalFree(ppArgs);
+        ShowError("用法：MarkupView.exe 文件", MB_ICONINFORMATION);
         return 2;
     }
-    const char* pszFile = __argv[1];
+    std::wstring strPath = ppArgs[1];
+    ::LocalFree(ppArgs);
+    const CString strFile = TextFromWide(strPath.c_str());
     std::string strText;
     std::string strWhy;
-    if (!ReadWholeFile(pszFile, strText, strWhy)) {
-        std::string strMessage = std::string("Cannot read ") + pszFile + (strWhy.empty() ? "" : ": " + strWhy);
-        ::MessageBoxA(nullptr, strMessage.c_str(), TITLE, MB_OK | MB_ICONERROR);
+    if (!ReadWholeFile(strPath.c_str(), strText, strWhy)) {
+        ShowError("读不了 " + std::string(strFile, strFile.GetLength()) + "：" + strWhy, MB_ICONERROR);
         return 1;
     }
 
     ViewerWindow window;
-    if (!window.Open(pszFile, strText, strWhy)) {
-        std::string strMessage = std::string("Cannot show ") + pszFile + ": " + strWhy;
-        ::MessageBoxA(nullptr, strMessage.c_str(), TITLE, MB_OK | MB_ICONERROR);
+    if (!window.Open(strFile, strText, strWhy)) {
+        ShowError("显示不了 " + std::string(strFile, strFile.GetLength()) + "：" + strWhy, MB_ICONERROR);
         return 1;
     }
     window.ShowWindow(nShowCmd);
     window.UpdateWindow();
 
     MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (window.m_label.PreTranslateMessage(&msg))
             continue;
         ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
+        ::DispatchMessageW(&msg);
     }
     AfxTermShellCom();  // COM, if a link opened through the shell started it
     return static_cast<int>(msg.wParam);

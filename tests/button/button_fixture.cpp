@@ -1,4 +1,5 @@
 #include "tests/button/button_fixture.h"
+#include "tests/support/program_text.h"
 
 #include "framework/c_gdi_object.h"
 #include "tests/support/top_down_dib.h"
@@ -259,10 +260,10 @@ void ButtonWorld::TearDown()
 
 void ButtonWorld::AddButton(ProbeButton& button, DWORD dwStyle, LPCSTR lpszText)
 {
-    HWND hWnd = ::CreateWindowExA(0, "Button", lpszText, dwStyle, 0, 0, 153, 30,
+    HWND hWnd = ::CreateWindowExW(0, L"Button", Wide(lpszText ? lpszText : "").c_str(), dwStyle, 0, 0, 153, 30,
                                   m_parent.GetSafeHwnd(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(BUTTON_ID)),
-                                  ::GetModuleHandleA(nullptr), nullptr);
+                                  ::GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(nullptr, hWnd);
     ASSERT_TRUE(button.SubclassWindow(hWnd));
 }

@@ -2,10 +2,14 @@
 // that exist in every prefix: each configured button opens something, the
 // one left out shows the error box.
 #include "framework/win32.h"
+#include "launcher/tool_table.h"
+#include "tests/support/program_text.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <string.h>
 
 #include <string>
 
@@ -23,30 +27,23 @@ std::string DemoDir()
     return dir;
 }
 
+// A value of button n as the launcher reads it, on a machine of any code page.
 std::string Value(int n, const char* key)
 {
-    char section[16], value[1024] = {};
-    snprintf(section, sizeof(section), "Tools_%d", n);
     std::string ini = DemoDir() + "\\驱动和软件\\setup.ini";
-    ::GetPrivateProfileStringA(section, key, "", value, sizeof(value), ini.c_str());
-    return value;
+    CString values[3];  // Path, Description, DefaultPath
+    ReadToolValues(ini.c_str(), n, values[0], values[1], values[2]);
+    const CString& value = strcmp(key, "Path") == 0 ? values[0] : strcmp(key, "Description") == 0 ? values[1] : values[2];
+    return std::string(value, value.GetLength());
 }
 
-bool Exists(const std::string& path)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA(path.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    ::FindClose(h);
-    return true;
-}
+using testfiles::Exists;
 
 std::string SystemDrive()
 {
-    char dir[MAX_PATH] = {};
-    ::GetSystemDirectoryA(dir, MAX_PATH);
-    return std::string(dir, 2);
+    WCHAR dir[MAX_PATH] = {};
+    ::GetSystemDirectoryW(dir, MAX_PATH);
+    return Gbk(dir).substr(0, 2);
 }
 
 // Where a click on button n leads: the first existing choice, or "".
@@ -88,8 +85,8 @@ TEST(DemoStick, FallbackAndFolderEntriesShowBothChoices)
     EXPECT_FALSE(Exists(SystemDrive() + "\\" + Value(4, "DefaultPath")));
     EXPECT_EQ(DemoDir() + "\\驱动和软件\\av-demo.bat", Target(4));
     // Button 7 opens a folder of the stick.
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA(Target(7).c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW(Wide(Target(7)).c_str(), &fd);
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     ::FindClose(h);
     EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);

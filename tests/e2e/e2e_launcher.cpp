@@ -1,7 +1,10 @@
 // The world of the end-to-end tests (see e2e_launcher.h).
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/program_text.h"
 
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 namespace e2e {
 
@@ -17,14 +20,14 @@ POINT Elsewhere() { return { 5, 5 }; }
 Stick::Stick()
 {
     static int s_nStick = 0;
-    char szTemp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, szTemp);
+    WCHAR szTemp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, szTemp);
     char szName[64];
-    wsprintfA(szName, "velmora-e2e-%lu-%d", ::GetCurrentProcessId(), ++s_nStick);
-    m_strDir = std::string(szTemp) + szName;
+    snprintf(szName, sizeof(szName), "velmora-e2e-%lu-%d", ::GetCurrentProcessId(), ++s_nStick);
+    m_strDir = Gbk(szTemp) + szName;
     RemoveTree(m_strDir);
     MakeDirs(m_strDir);
-    ::CopyFileA(NativePath(E2E_VELMORA_EXE).c_str(), Exe().c_str(), FALSE);
+    ::CopyFileW(Wide(NativePath(E2E_VELMORA_EXE)).c_str(), Wide(Exe()).c_str(), FALSE);
 }
 
 Stick::~Stick() { RemoveTree(m_strDir); }
@@ -39,22 +42,22 @@ std::string Stick::PlaceTool(const std::string& relPath, const char* hostExe) co
 {
     std::string path = m_strDir + "\\" + relPath;
     MakeDirs(testfiles::ParentDir(path));
-    ::DeleteFileA((path + ".log").c_str());
-    if (!::CopyFileA(NativePath(hostExe).c_str(), path.c_str(), FALSE))
+    ::DeleteFileW(Wide(path + ".log").c_str());
+    if (!::CopyFileW(Wide(NativePath(hostExe)).c_str(), Wide(path).c_str(), FALSE))
         return std::string();
     return path;
 }
 
 Launcher::Launcher(const std::string& exe)
 {
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof(si);
-    std::string cmd = "\"" + exe + "\"";
+    std::wstring cmd = L"\"" + Wide(exe) + L"\"";
     // Started from another folder than its own: the program must find its
     // files from where it lies, not from where it was started.
-    char szWindows[MAX_PATH] = {};
-    ::GetWindowsDirectoryA(szWindows, MAX_PATH);
-    if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, szWindows, &si,
+    WCHAR szWindows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(szWindows, MAX_PATH);
+    if (!::CreateProcessW(Wide(exe).c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, szWindows, &si,
                           &m_pi))
         return;
     WaitFor([&] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string.h>
 #include <string>
 
 namespace {
@@ -115,6 +116,39 @@ TEST(CodePage, AnyBytesConvertAsTheSystemConvertsThemOnA936Machine)
             EXPECT_EQ(ansi, CWideText(bytes.c_str()).Text());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A font description reaches the system with its face name as characters
+// and comes back with it as GBK; every other field passes unchanged.
+TEST(CodePage, AFontDescriptionKeepsItsFieldsAndItsFaceNameBothWays)
+{
+    LOGFONTA lf = {};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    lf.lfItalic = TRUE;
+    lf.lfCharSet = GB2312_CHARSET;
+    strcpy(lf.lfFaceName, "宋体");
+    LOGFONTW lfWide = WideLogFont(lf);
+    EXPECT_STREQ(L"宋体", lfWide.lfFaceName);
+    EXPECT_EQ(-16, lfWide.lfHeight);
+    EXPECT_EQ(FW_BOLD, lfWide.lfWeight);
+    EXPECT_EQ(TRUE, lfWide.lfItalic);
+    EXPECT_EQ(GB2312_CHARSET, lfWide.lfCharSet);
+    LOGFONTA lfBack = ProgramLogFont(lfWide);
+    EXPECT_EQ(0, memcmp(&lf, &lfBack, sizeof(lf)));
+
+    // 31 wide characters of two bytes each do not fit 31 bytes: the name is
+    // cut after the last whole character, never inside one.
+    LOGFONTW lfLong = {};
+    for (int i = 0; i < LF_FACESIZE - 1; ++i)
+        lfLong.lfFaceName[i] = L'宋';
+    LOGFONTA lfCut = ProgramLogFont(lfLong);
+    EXPECT_EQ(30u, strlen(lfCut.lfFaceName));
+    EXPECT_EQ(std::string("宋宋宋宋宋宋宋宋宋宋宋宋宋宋宋"), lfCut.lfFaceName);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(ToolTipCtrl, ToolsAreAddedMovedAndRemovedAndTheWindowEndsWithTheObject)
@@ -27,15 +30,15 @@ TEST(ToolTipCtrl, ToolsAreAddedMovedAndRemovedAndTheWindowEndsWithTheObject)
 
         RECT moved = {5, 6, 70, 80};
         tip.SetToolRect(&owner, 1, &moved);
-        TOOLINFOA ti = {};
-        ti.cbSize = sizeof(ti);
+        TOOLINFOW ti = {};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
         ti.hwnd = owner.GetSafeHwnd();
         ti.uId = 1;
-        char text[32] = {};
+        WCHAR text[32] = {};
         ti.lpszText = text;
-        ASSERT_TRUE(tip.SendMessage(TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti)));
+        ASSERT_TRUE(tip.SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
         EXPECT_TRUE(::EqualRect(&moved, &ti.rect));
-        EXPECT_STREQ("链接", text);
+        EXPECT_STREQ(L"链接", text);  // the GBK text reached the control as its characters
 
         MSG msg = {owner.GetSafeHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10), 0, {10, 10}};
         tip.RelayEvent(&msg);
@@ -45,6 +48,42 @@ TEST(ToolTipCtrl, ToolsAreAddedMovedAndRemovedAndTheWindowEndsWithTheObject)
         EXPECT_EQ(0, tip.GetToolCount());
     }
     EXPECT_FALSE(::IsWindow(hTip));
+}
+
+// Without a common-controls 6 manifest Windows loads version 5.8, which
+// refuses a tool structure larger than it knows (Wine takes any size): every
+// tooltip message must carry the size of the version 5.8 knows.
+WNDPROC g_pfnTipProc = nullptr;
+std::vector<std::pair<UINT, UINT>> g_toolInfoSizes;  // message, cbSize
+
+LRESULT CALLBACK RecordToolInfoSize(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == TTM_ADDTOOLW || message == TTM_DELTOOLW || message == TTM_NEWTOOLRECTW ||
+         message == TTM_ADDTOOLA || message == TTM_DELTOOLA || message == TTM_NEWTOOLRECTA) && lParam)
+        g_toolInfoSizes.emplace_back(message, reinterpret_cast<const TOOLINFOW*>(lParam)->cbSize);
+    return ::CallWindowProcW(g_pfnTipProc, hWnd, message, wParam, lParam);
+}
+
+TEST(ToolTipCtrl, EveryToolMessageCarriesTheStructureOfCommonControlsFive)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "tips", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&owner));
+    g_toolInfoSizes.clear();
+    g_pfnTipProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        tip.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordToolInfoSize)));
+    RECT rc = {1, 2, 30, 40};
+    EXPECT_TRUE(tip.AddTool(&owner, "链接", &rc, 1));
+    tip.SetToolRect(&owner, 1, &rc);
+    tip.DelTool(&owner, 1);
+    ::SetWindowLongPtrW(tip.GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_pfnTipProc));
+    const std::vector<std::pair<UINT, UINT>> expected = {
+        {TTM_ADDTOOLW, TTTOOLINFOW_V2_SIZE},
+        {TTM_NEWTOOLRECTW, TTTOOLINFOW_V2_SIZE},
+        {TTM_DELTOOLW, TTTOOLINFOW_V2_SIZE},
+    };
+    EXPECT_EQ(expected, g_toolInfoSizes);
 }
 
 TEST(ToolTipCtrl, AnOwnerDestroyedFirstLeavesTheObjectWithoutAWindow)

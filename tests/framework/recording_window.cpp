@@ -13,20 +13,21 @@ LRESULT CALLBACK RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
         RecordedMessages().push_back({hWnd, message, wParam, lParam});
     if (message >= WM_USER && message < WM_USER + 0x100)
         return RecordedResult(message);
-    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
+// A wide procedure, as every procedure of the program is.
 LPCSTR RecordingClass()
 {
     static bool s_bRegistered = false;
     if (!s_bRegistered) {
-        WNDCLASSA wc = {};
+        WNDCLASSW wc = {};
         wc.lpfnWndProc = RecordingProc;
-        wc.hInstance = ::GetModuleHandleA(nullptr);
-        wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
         wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-        wc.lpszClassName = "FwRecording";
-        s_bRegistered = ::RegisterClassA(&wc) != 0;
+        wc.lpszClassName = L"FwRecording";
+        s_bRegistered = ::RegisterClassW(&wc) != 0;
     }
     return "FwRecording";
 }
@@ -34,6 +35,7 @@ LPCSTR RecordingClass()
 HWND CreateRecordingWindow(HWND hParent, int x, int y, int cx, int cy)
 {
     DWORD dwStyle = hParent ? (WS_CHILD | WS_VISIBLE) : (WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    return ::CreateWindowExA(0, RecordingClass(), "fw", dwStyle, x, y, cx, cy, hParent, nullptr,
-                             ::GetModuleHandleA(nullptr), nullptr);
+    RecordingClass();
+    return ::CreateWindowExW(0, L"FwRecording", L"fw", dwStyle, x, y, cx, cy, hParent, nullptr,
+                             ::GetModuleHandleW(nullptr), nullptr);
 }

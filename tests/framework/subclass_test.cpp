@@ -20,7 +20,7 @@ protected:
         ++m_nPreSubclass;
         m_bBoundInPreSubclass = m_hWnd && FromHandlePermanent(m_hWnd) == this;
         m_bOurProcInPreSubclass =
-            reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == &CWnd::WndProc;
+            reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC)) == &CWnd::WndProc;
     }
     void PostNcDestroy() override { ++m_nPostNcDestroy; }
     DECLARE_MESSAGE_MAP()
@@ -29,14 +29,14 @@ BEGIN_MESSAGE_MAP(ProbeWnd, CWnd)
     ON_WND_MSG(WM_USER + 1, [](CWnd*, WPARAM, LPARAM, LRESULT& r) { r = 7; return true; })
 END_MESSAGE_MAP()
 
-WNDPROC CurrentProc(HWND h) { return reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(h, GWLP_WNDPROC)); }
+WNDPROC CurrentProc(HWND h) { return reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(h, GWLP_WNDPROC)); }
 
 // A procedure installed over ours by someone else, forwarding to ours.
 WNDPROC g_pfnUnderOuter = nullptr;
 WNDPROC g_pfnAtOuterNcDestroy = nullptr;
 LRESULT CALLBACK OuterProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT r = ::CallWindowProcA(g_pfnUnderOuter, h, message, wParam, lParam);
+    LRESULT r = ::CallWindowProcW(g_pfnUnderOuter, h, message, wParam, lParam);
     if (message == WM_NCDESTROY)
         g_pfnAtOuterNcDestroy = CurrentProc(h);
     return r;
@@ -79,7 +79,7 @@ TEST(Subclass, AProcedureInstalledOverOursIsNeitherRemovedNorBypassed)
     ProbeWnd wnd;
     ASSERT_TRUE(wnd.SubclassWindow(h));
     g_pfnUnderOuter = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
+        ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
     ASSERT_EQ(&CWnd::WndProc, g_pfnUnderOuter);
 
     // Unsubclassing now would cut the outer procedure's chain: refused.
@@ -104,7 +104,7 @@ TEST(Subclass, AnObjectEndingUnderAnotherProcedureStillPassesMessagesToTheOrigin
         ProbeWnd wnd;
         ASSERT_TRUE(wnd.SubclassWindow(h));
         g_pfnUnderOuter = reinterpret_cast<WNDPROC>(
-            ::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
+            ::SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&OuterProc)));
     }
     // The outer procedure still calls ours, which has no object any more.
     EXPECT_EQ(&OuterProc, CurrentProc(h));
@@ -179,13 +179,16 @@ TEST(WindowCalls, TextStyleAndPlacement)
     CWnd wnd;
     ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_CAPTION, 0, 0, 300, 200, nullptr, nullptr));
 
-    // GBK text round trip through CString.
+    // GBK text round trip through CString, reaching the system as UTF-16.
     const char* text = "关于 Kestrin移动存储安全程序(&A)...";
-    ::SetWindowTextA(wnd, text);
+    EXPECT_TRUE(wnd.SetWindowText(text));
+    WCHAR szWide[64] = {};
+    ::GetWindowTextW(wnd, szWide, 64);
+    EXPECT_STREQ(L"关于 Kestrin移动存储安全程序(&A)...", szWide);
     CString str;
     wnd.GetWindowText(str);
     EXPECT_STREQ(text, str);
-    ::SetWindowTextA(wnd, "");
+    wnd.SetWindowText("");
     wnd.GetWindowText(str);
     EXPECT_TRUE(str.IsEmpty());
 
@@ -196,7 +199,7 @@ TEST(WindowCalls, TextStyleAndPlacement)
     // A top-level window without an owner is centred on the work area.
     wnd.CenterWindow();
     RECT rcWork, rc;
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0);
     ::GetWindowRect(wnd, &rc);
     EXPECT_EQ((rcWork.left + rcWork.right) / 2 - 150, rc.left);
     EXPECT_EQ((rcWork.top + rcWork.bottom) / 2 - 100, rc.top);
@@ -211,9 +214,9 @@ TEST(WindowCalls, TextStyleAndPlacement)
     EXPECT_TRUE(pMenu->AppendMenu(MF_STRING, 0x10, "关于(&A)..."));
     EXPECT_EQ(nItems + 2, ::GetMenuItemCount(pMenu->m_hMenu));
     EXPECT_EQ(0x10u, ::GetMenuItemID(pMenu->m_hMenu, nItems + 1));
-    char item[64] = {};
-    ::GetMenuStringA(pMenu->m_hMenu, 0x10, item, sizeof(item), MF_BYCOMMAND);
-    EXPECT_STREQ("关于(&A)...", item);
+    WCHAR item[64] = {};
+    ::GetMenuStringW(pMenu->m_hMenu, 0x10, item, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(L"关于(&A)...", item);
     AfxDeleteTempMaps();
 }
 

@@ -195,7 +195,7 @@ TEST_F(Launch, FolderIsOpenedNotReported)
     // The shell shows the folder in its file browser, titled by its name.
     HWND hBrowser = nullptr;
     for (int i = 0; i < 200 && !hBrowser; ++i) {
-        hBrowser = ::FindWindowA("ExplorerWClass", "工具乗");
+        hBrowser = ::FindWindowW(L"ExplorerWClass", L"工具乗");
         if (!hBrowser)
             ::Sleep(50);
     }

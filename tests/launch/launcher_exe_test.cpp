@@ -2,6 +2,7 @@
 // it starts run. Arguments and a false program name on its command line,
 // and a current folder elsewhere, change nothing.
 #include "stick.h"
+#include "tests/support/program_text.h"
 #include "tests/support/e2e_user.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,11 @@ class RunningLauncher
 public:
     RunningLauncher(const std::string& exe, const std::string& cmdLine, const std::string& cwd)
     {
-        STARTUPINFOA si = {};
+        STARTUPINFOW si = {};
         si.cb = sizeof(si);
-        std::string cmd = cmdLine;
-        m_bStarted = ::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                      cwd.c_str(), &si, &m_pi) != 0;
+        std::wstring cmd = Wide(cmdLine);
+        m_bStarted = ::CreateProcessW(Wide(exe).c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                      Wide(cwd).c_str(), &si, &m_pi) != 0;
         if (!m_bStarted)
             return;
         m_hWnd = e2e::WaitForTopWindow(m_pi.dwProcessId, kTitle, 15000);
@@ -77,7 +78,7 @@ protected:
     void MakeStick(const std::string& dir)
     {
         ASSERT_TRUE(stick::MakeDirs(dir));
-        ASSERT_TRUE(::CopyFileA(stick::LauncherExe().c_str(), (dir + "\\Velmora.exe").c_str(), FALSE));
+        ASSERT_TRUE(::CopyFileW(Wide(stick::LauncherExe()).c_str(), Wide(dir + "\\Velmora.exe").c_str(), FALSE));
         ASSERT_TRUE(stick::PlaceMarker(dir + "\\tools\\Marker.exe"));
         ASSERT_TRUE(stick::WriteBytes(dir + "\\" + stick::kToolFolder + "\\setup.ini",
                                       "[Tools_1]\r\nPath=tools\\Marker.exe\r\n"
@@ -86,7 +87,7 @@ protected:
     }
     void RemoveStick(const std::string& dir)
     {
-        ::DeleteFileA((dir + "\\Velmora.exe").c_str());
+        ::DeleteFileW(Wide(dir + "\\Velmora.exe").c_str());
         stick::RemoveTree(dir + "\\tools");
         stick::RemoveTree(dir + "\\" + stick::kToolFolder);
         if (dir.size() > 3)

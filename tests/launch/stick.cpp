@@ -1,5 +1,6 @@
 // Test bed helpers (see stick.h).
 #include "stick.h"
+#include "tests/support/program_text.h"
 
 #include <algorithm>
 #include <string.h>
@@ -24,8 +25,8 @@ bool PlaceMarker(const std::string& path)
     std::string folder = testfiles::ParentDir(path);
     if (!folder.empty())
         MakeDirs(folder);
-    ::DeleteFileA((path + ".log").c_str());
-    return ::CopyFileA(MarkerExe().c_str(), path.c_str(), FALSE) != 0;
+    ::DeleteFileW(Wide(path + ".log").c_str());
+    return ::CopyFileW(Wide(MarkerExe()).c_str(), Wide(path).c_str(), FALSE) != 0;
 }
 
 namespace {
@@ -116,12 +117,13 @@ void BoxWatcher::Run()
             SeenBox box;
             box.hWnd = hWnd;
             box.pid = m_pid;
-            char sz[1024] = {};
-            ::GetWindowTextA(hWnd, sz, sizeof(sz));
-            box.caption = sz;
+            // Read wide and kept as program text, on a machine of any code page.
+            WCHAR sz[1024] = {};
+            ::GetWindowTextW(hWnd, sz, 1024);
+            box.caption = Gbk(sz);
             memset(sz, 0, sizeof(sz));
-            ::GetDlgItemTextA(hWnd, 0xFFFF, sz, sizeof(sz));
-            box.text = sz;
+            ::GetDlgItemTextW(hWnd, 0xFFFF, sz, 1024);
+            box.text = Gbk(sz);
             box.hOwner = ::GetWindow(hWnd, GW_OWNER);
             ChildScan scan;
             ::EnumChildWindows(hWnd, ScanChild, reinterpret_cast<LPARAM>(&scan));

@@ -1,6 +1,7 @@
 // The tool table: eight entries read from a real setup.ini in the folder
 // 驱动和软件 of the program directory.
 #include "app/launcher_app.h"
+#include "tests/support/program_text.h"
 #include "launcher/launcher_dialog.h"
 #include "stick.h"
 
@@ -188,7 +189,7 @@ TEST_F(ToolTable, BadFilesLeaveEntriesEmpty)
 TEST_F(ToolTable, FileThatCannotBeOpenedGivesEmptyEntries)
 {
     WriteIni("[Tools_1]\r\nPath=locked.exe\r\n");
-    HANDLE hLock = ::CreateFileA(m_ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    HANDLE hLock = ::CreateFileW(Wide(m_ini).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hLock, INVALID_HANDLE_VALUE);
     LauncherDialog dlg;

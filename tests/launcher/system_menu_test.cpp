@@ -2,6 +2,7 @@
 // window runs modally in this process's main thread while a second thread
 // reads the menu and chooses its items with the pointer, as a user would.
 #include "app/launcher_app.h"
+#include "tests/support/program_text.h"
 #include "launcher/launcher_dialog.h"
 #include "tests/support/e2e_user.h"
 #include "tests/support/thread.h"
@@ -39,9 +40,9 @@ bool IsSeparator(HMENU hMenu, int nPos)
 
 std::string ItemText(HMENU hMenu, int nPos)
 {
-    char sz[256] = {};
-    ::GetMenuStringA(hMenu, nPos, sz, sizeof(sz), MF_BYPOSITION);
-    return sz;
+    WCHAR sz[256] = {};
+    ::GetMenuStringW(hMenu, nPos, sz, 256, MF_BYPOSITION);
+    return Gbk(sz);
 }
 
 // Every visible dialog-class window of this process but hWnd.

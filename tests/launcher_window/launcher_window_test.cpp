@@ -5,6 +5,8 @@
 #include "app/launcher_app.h"
 #include "launcher/launcher_dialog.h"
 #include "res/resource.h"
+#include "tests/support/program_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/fw_test_support.h"
 #include "tests/support/top_down_dib.h"
 
@@ -170,25 +172,21 @@ TEST(LauncherWindowSetUp, IconsAreTheAppIconAndTheLabelStaysHidden)
 // directory the application derived.
 TEST(LauncherWindowSetUp, ReadsTheToolTableFromTheProgramDirectory)
 {
-    char szTemp[MAX_PATH + 1] = {};
-    ::GetTempPathA(MAX_PATH, szTemp);
-    const std::string dir = std::string(szTemp) + "lw_table";
+    WCHAR szTemp[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, szTemp);
+    const std::string dir = Gbk(szTemp) + "lw_table";
     const std::string folder = dir + "\\驱动和软件";
-    ::CreateDirectoryA(dir.c_str(), nullptr);
-    ::CreateDirectoryA(folder.c_str(), nullptr);
     const std::string ini = folder + "\\setup.ini";
-    ASSERT_TRUE(::WritePrivateProfileStringA("Tools_1", "Path", "a\\one.exe", ini.c_str()));
-    ASSERT_TRUE(::WritePrivateProfileStringA("Tools_8", "DefaultPath", "eight.exe", ini.c_str()));
-    ASSERT_TRUE(::WritePrivateProfileStringA("Tools_8", "Description", "八", ini.c_str()));
+    // A stick's setup.ini, saved in GBK.
+    ASSERT_TRUE(testfiles::WriteBytes(ini, "[Tools_1]\r\nPath=a\\one.exe\r\n"
+                                           "[Tools_8]\r\nDefaultPath=eight.exe\r\nDescription=八\r\n"));
 
     CString savedDir = theApp.m_strProgramDir;
     theApp.m_strProgramDir = dir.c_str();
     ProbeLauncher dlg;
     RunInside(dlg, [] {});
     theApp.m_strProgramDir = savedDir;
-    ::DeleteFileA(ini.c_str());
-    ::RemoveDirectoryA(folder.c_str());
-    ::RemoveDirectoryA(dir.c_str());
+    testfiles::RemoveTree(dir);
 
     EXPECT_STREQ(dlg.m_strToolPath[0], "a\\one.exe");
     EXPECT_STREQ(dlg.m_strToolDefaultPath[7], "eight.exe");
@@ -206,7 +204,7 @@ bool g_bLauncherDisabled = false;
 void CALLBACK AnswerAbout(HWND, UINT, UINT_PTR idEvent, DWORD)
 {
     ::KillTimer(nullptr, idEvent);
-    g_hAbout = ::FindWindowA("#32770", kAboutTitle);
+    g_hAbout = ::FindWindowW(L"#32770", Wide(kAboutTitle).c_str());
     g_bLauncherDisabled = !::IsWindowEnabled(*g_pDialog);
     if (g_hAbout)
         ::SendMessageA(g_hAbout, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),

@@ -65,7 +65,7 @@ struct Reference
     HDC hDC = nullptr;
     HGDIOBJ hInitial = nullptr;
     HFONT hFont = nullptr;
-    TEXTMETRICA tm = {};
+    TEXTMETRICW tm = {};
     RECT A = {};
     int nLineTop = 0;
     int x = 0;
@@ -79,8 +79,10 @@ struct Reference
     SIZE Measure(const std::string& s)
     {
         SIZE size = { 0, tm.tmHeight };
-        if (!s.empty())
-            GetTextExtentPoint32A(hDC, s.c_str(), static_cast<int>(s.size()), &size);
+        if (!s.empty()) {
+            std::wstring text = Wide(s);
+            GetTextExtentPoint32W(hDC, text.c_str(), static_cast<int>(text.size()), &size);
+        }
         return size;
     }
 
@@ -90,11 +92,11 @@ struct Reference
             SelectObject(hDC, hInitial);
         if (hFont)
             DeleteObject(hFont);
-        hFont = CreateFontIndirectA(&style.lfCurrent);
+        hFont = CreateTestFont(style.lfCurrent);
         HGDIOBJ hPrev = SelectObject(hDC, hFont);
         if (!hInitial)
             hInitial = hPrev;
-        GetTextMetricsA(hDC, &tm);
+        GetTextMetricsW(hDC, &tm);
     }
 
     // Fills lines greedily with whole words, each candidate line measured

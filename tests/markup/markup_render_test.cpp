@@ -120,7 +120,7 @@ TEST_F(MarkupRender, FontColoursApplyToLaterRunsAndFontEndRestoresTheBaseColours
 TEST_F(MarkupRender, FontEndAfterASizeMovesTheLineDownByTheLastDescent)
 {
     LOGFONTA lfBig = TestFont(-20);
-    const TEXTMETRICA tm = FontMetrics(lfBig);
+    const TEXTMETRICW tm = FontMetrics(lfBig);
     ASSERT_GT(tm.tmDescent, 0);
 
     RecordingLabel label;
@@ -226,16 +226,16 @@ TEST_F(MarkupRender, LinesOfARasterFontWithOverhangWrapWhereTheWholeLineMeasures
     lfBold.lfWeight = FW_BOLD;
     {
         HDC hDC = CreateCompatibleDC(nullptr);
-        HFONT hFont = CreateFontIndirectA(&lfBold);
+        HFONT hFont = CreateTestFont(lfBold);
         HGDIOBJ hOld = SelectObject(hDC, hFont);
-        char szFace[LF_FACESIZE] = {};
-        GetTextFaceA(hDC, LF_FACESIZE, szFace);
-        TEXTMETRICA tm = {};
-        GetTextMetricsA(hDC, &tm);
+        WCHAR szFace[LF_FACESIZE] = {};
+        GetTextFaceW(hDC, LF_FACESIZE, szFace);
+        TEXTMETRICW tm = {};
+        GetTextMetricsW(hDC, &tm);
         SelectObject(hDC, hOld);
         DeleteObject(hFont);
         DeleteDC(hDC);
-        ASSERT_STREQ("MS Sans Serif", szFace) << font.strFile;
+        ASSERT_STREQ(L"MS Sans Serif", szFace) << font.strFile;
         ASSERT_EQ(0, tm.tmPitchAndFamily & TMPF_VECTOR);
         ASSERT_GT(tm.tmOverhang, 0);
     }
@@ -370,7 +370,7 @@ TEST_F(MarkupRender, RuleSizeStaysForLaterRules)
 
 TEST_F(MarkupRender, SubAndSuperscriptShiftByHalfTheAscent)
 {
-    const TEXTMETRICA tm = FontMetrics(m_lf);
+    const TEXTMETRICW tm = FontMetrics(m_lf);
     int s = tm.tmAscent / 2;
     ASSERT_GT(s, 0);
     const int w = 200, h = m_nLine * 3;
@@ -453,7 +453,7 @@ TEST_F(MarkupRender, ImageIsComposedOnceAndEveryPaintCopiesIt)
     RecordingLabel label;
     Image first = Compose(label, "first text", 200, 40);
     label.SetForeColor(RED);
-    SetWindowTextA(m_hLabel, "<B>second</B>");
+    label.SetWindowText("<B>second</B>");
     m_host.Paint();
     EXPECT_TRUE(PrintClient(m_hLabel) == first);
     EXPECT_EQ(0, PrintClient(m_hLabel).Count(RED));
@@ -481,16 +481,16 @@ TEST_F(MarkupRender, SettingTheTextNeverShowsTheRawMarkup)
     ASSERT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
 
     const char* pszRaw = "<FONT COLOR=\"red\">raw</FONT> <B>markup</B> &amp; tags";
-    EXPECT_TRUE(SetWindowTextA(m_hLabel, pszRaw));
+    EXPECT_TRUE(label.SetWindowText(pszRaw));
     // Straight away, before any paint message is handled.
     EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
     FwPump();
     EXPECT_TRUE(CaptureScreen(origin.x + 10, origin.y + 10, 200, 40) == first);
     // The text is stored all the same, for the next composition.
-    char szText[128] = {};
-    GetWindowTextA(m_hLabel, szText, sizeof(szText));
-    EXPECT_STREQ(pszRaw, szText);
-    EXPECT_EQ(static_cast<int>(strlen(pszRaw)), GetWindowTextLengthA(m_hLabel));
+    WCHAR szText[128] = {};
+    GetWindowTextW(m_hLabel, szText, 128);
+    EXPECT_EQ(std::string(pszRaw), Gbk(szText));
+    EXPECT_EQ(static_cast<int>(strlen(pszRaw)), GetWindowTextLengthW(m_hLabel));
     label.MarkForRender();
     m_host.Paint();
     EXPECT_GT(PrintClient(m_hLabel).Count(RED), 10);
@@ -504,16 +504,13 @@ TEST_F(MarkupRender, ATextEndingInALeadByteIsStoredWithItsEnd)
     Compose(label, "x", 200, 40);
     for (const char* pszText : { "\x81", "ab\xC0", "<B>x</B>\xFE", "\xD6\xD0\xCE" }) {
         SCOPED_TRACE(pszText);
-        SetWindowTextA(m_hLabel, std::string(300, 'Q').c_str());
-        SetWindowTextA(m_hLabel, pszText);
-        // What the text is as characters, converted back.
-        WCHAR szWide[64] = {};
-        MultiByteToWideChar(CP_ACP, 0, pszText, static_cast<int>(strlen(pszText)), szWide, 63);
-        char szExpected[128] = {};
-        WideCharToMultiByte(CP_ACP, 0, szWide, -1, szExpected, sizeof(szExpected), nullptr, nullptr);
-        char szText[512] = {};
-        GetWindowTextA(m_hLabel, szText, sizeof(szText));
-        EXPECT_STREQ(szExpected, szText);
+        label.SetWindowText(std::string(300, 'Q').c_str());
+        label.SetWindowText(pszText);
+        // What the text is as characters of code page 936, converted back.
+        CString strText;
+        label.GetWindowText(strText);
+        EXPECT_EQ(Gbk(Wide(pszText).c_str()), std::string(strText, strText.GetLength()));
+        EXPECT_EQ(static_cast<int>(Wide(pszText).size()), GetWindowTextLengthW(m_hLabel));
     }
 }
 
@@ -553,7 +550,7 @@ TEST_F(MarkupRender, EraseBackgroundLeavesTheAreaUntouched)
     m_hLabel = m_host.AddLabel(&label, "x", 10, 10, 50, 20);
     Image before = RenderReference(50, 20, RGB(1, 2, 3), [](HDC) {});
     Image after = RenderReference(50, 20, RGB(1, 2, 3), [&](HDC hDC) {
-        EXPECT_EQ(TRUE, SendMessageA(m_hLabel, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0));
+        EXPECT_EQ(TRUE, SendMessageW(m_hLabel, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0));
     });
     EXPECT_TRUE(before == after);
 }

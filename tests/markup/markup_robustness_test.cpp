@@ -72,7 +72,7 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
 {
     LabelHost host;
     RecordingLabel label;
-    HWND hLabel = host.AddLabel(&label, "", 10, 10, 240, 120);
+    host.AddLabel(&label, "", 10, 10, 240, 120);
     host.Paint();
     HDC hScreen = GetDC(nullptr);
     HDC hDC = CreateCompatibleDC(hScreen);
@@ -80,7 +80,7 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
     HGDIOBJ hOld = SelectObject(hDC, hBitmap);
 
     auto compose = [&](const std::string& strText) {
-        SetWindowTextA(hLabel, strText.c_str());
+        label.SetWindowText(strText.c_str());
         label.lines.clear();
         label.MarkForRender();
         label.RenderMarkup(hDC);
@@ -97,9 +97,9 @@ TEST(MarkupRobustness, TenThousandRandomMarkupsComposeCompletely)
         compose(strText);
         // The runs of the text as the label holds it: converting a window
         // text to characters and back can change bytes that form none.
-        std::vector<char> held(static_cast<size_t>(GetWindowTextLengthA(hLabel)) + 1);
-        GetWindowTextA(hLabel, held.data(), static_cast<int>(held.size()));
-        const int nRuns = RunCount(held.data(), stateBefore);
+        CString strHeld;
+        label.GetWindowText(strHeld);
+        const int nRuns = RunCount(std::string(strHeld, strHeld.GetLength()), stateBefore);
         // One target per rectangle, and no more rectangles than runs.
         ASSERT_EQ(label.TargetCount(), label.GetLinkCount()) << "case " << i;
         int nRects = 0;

@@ -1,4 +1,5 @@
 #include "tests/markup/markup_test_util.h"
+#include "tests/support/program_text.h"
 #include "tests/support/top_down_dib.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ Image PrintClient(HWND hLabel, COLORREF crFill)
     GetClientRect(hLabel, &rc);
     DibDC dib(rc.right, rc.bottom);
     dib.Fill(crFill);
-    SendMessageA(hLabel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.Dc()), PRF_CLIENT);
+    SendMessageW(hLabel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.Dc()), PRF_CLIENT);
     return dib.ToImage();
 }
 
@@ -101,28 +102,35 @@ Image RenderReference(int w, int h, COLORREF crBackground, const std::function<v
     return dib.ToImage();
 }
 
+HFONT CreateTestFont(const LOGFONTA& lf)
+{
+    LOGFONTW lfWide = WideLogFont(lf);
+    return CreateFontIndirectW(&lfWide);
+}
+
 SIZE MeasureText(const LOGFONTA& lf, const char* psz, int nLen)
 {
     HDC hScreen = GetDC(nullptr);
     HDC hDC = CreateCompatibleDC(hScreen);
     ReleaseDC(nullptr, hScreen);
-    HFONT hFont = CreateFontIndirectA(&lf);
+    HFONT hFont = CreateTestFont(lf);
     HGDIOBJ hOld = SelectObject(hDC, hFont);
     SIZE size = {};
-    GetTextExtentPoint32A(hDC, psz, nLen < 0 ? static_cast<int>(strlen(psz)) : nLen, &size);
+    std::wstring text = Wide(std::string(psz, nLen < 0 ? strlen(psz) : static_cast<size_t>(nLen)));
+    GetTextExtentPoint32W(hDC, text.c_str(), static_cast<int>(text.size()), &size);
     SelectObject(hDC, hOld);
     DeleteObject(hFont);
     DeleteDC(hDC);
     return size;
 }
 
-TEXTMETRICA FontMetrics(const LOGFONTA& lf)
+TEXTMETRICW FontMetrics(const LOGFONTA& lf)
 {
     HDC hDC = CreateCompatibleDC(nullptr);
-    HFONT hFont = CreateFontIndirectA(&lf);
+    HFONT hFont = CreateTestFont(lf);
     HGDIOBJ hOld = SelectObject(hDC, hFont);
-    TEXTMETRICA tm = {};
-    GetTextMetricsA(hDC, &tm);
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(hDC, &tm);
     SelectObject(hDC, hOld);
     DeleteObject(hFont);
     DeleteDC(hDC);
@@ -132,12 +140,13 @@ TEXTMETRICA FontMetrics(const LOGFONTA& lf)
 void DrawReferenceText(HDC hDC, const LOGFONTA& lf, int x, int y, const char* psz,
                        COLORREF crText, COLORREF crBack)
 {
-    HFONT hFont = CreateFontIndirectA(&lf);
+    HFONT hFont = CreateTestFont(lf);
     HGDIOBJ hOld = SelectObject(hDC, hFont);
     SetTextColor(hDC, crText);
     SetBkColor(hDC, crBack);
     SetBkMode(hDC, OPAQUE);
-    TextOutA(hDC, x, y, psz, static_cast<int>(strlen(psz)));
+    std::wstring text = Wide(psz);
+    TextOutW(hDC, x, y, text.c_str(), static_cast<int>(text.size()));
     SelectObject(hDC, hOld);
     DeleteObject(hFont);
 }
@@ -148,24 +157,24 @@ LOGFONTA TestFont(int nHeight, int nWeight)
     lf.lfHeight = nHeight;
     lf.lfWeight = nWeight;
     lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpyA(lf.lfFaceName, "SimSun");
+    strcpy(lf.lfFaceName, "SimSun");
     return lf;
 }
 
 std::string MakeTempFolder(const char* pszName)
 {
-    char szTemp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, szTemp);
+    WCHAR szTemp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, szTemp);
     char szFolder[MAX_PATH] = {};
-    snprintf(szFolder, sizeof(szFolder), "%smarkup_%s_%lu", szTemp, pszName,
+    snprintf(szFolder, sizeof(szFolder), "%smarkup_%s_%lu", Gbk(szTemp).c_str(), pszName,
              static_cast<unsigned long>(GetTickCount()));
-    CreateDirectoryA(szFolder, nullptr);
+    testfiles::MakeDirs(szFolder);
     return szFolder;
 }
 
 ULONG_PTR* Gdi32ImportSlot(const char* pszName)
 {
-    BYTE* pBase = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    BYTE* pBase = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
     const IMAGE_NT_HEADERS* pNt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
         pBase + reinterpret_cast<const IMAGE_DOS_HEADER*>(pBase)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -200,36 +209,36 @@ ULONG_PTR SwapImport(ULONG_PTR* pSlot, ULONG_PTR value)
 
 RasterTestFont::RasterTestFont() : strFile(NativePath(MARKUP_RASTER_FONT_FILE))
 {
-    if (GetFileAttributesA(strFile.c_str()) != INVALID_FILE_ATTRIBUTES)
-        nAdded = AddFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
+    if (testfiles::Exists(strFile))
+        nAdded = AddFontResourceExW(Wide(strFile).c_str(), FR_PRIVATE, nullptr);
     lf.lfHeight = -13;
     lf.lfCharSet = ANSI_CHARSET;
-    lstrcpyA(lf.lfFaceName, "MS Sans Serif");
+    strcpy(lf.lfFaceName, "MS Sans Serif");
 }
 
 RasterTestFont::~RasterTestFont()
 {
     if (nAdded)
-        RemoveFontResourceExA(strFile.c_str(), FR_PRIVATE, nullptr);
+        RemoveFontResourceExW(Wide(strFile).c_str(), FR_PRIVATE, nullptr);
 }
 
 namespace {
 
-using ExtentProc = BOOL(WINAPI*)(HDC, LPCSTR, int, LPSIZE);
+using ExtentProc = BOOL(WINAPI*)(HDC, LPCWSTR, int, LPSIZE);
 ExtentProc g_pfnExtent = nullptr;
 
-BOOL WINAPI ExtentWithOverhangOnce(HDC hDC, LPCSTR psz, int nLen, LPSIZE pSize)
+BOOL WINAPI ExtentWithOverhangOnce(HDC hDC, LPCWSTR psz, int nLen, LPSIZE pSize)
 {
     BOOL bOk = g_pfnExtent(hDC, psz, nLen, pSize);
-    TEXTMETRICA tm = {};
-    if (bOk && nLen > 0 && GetTextMetricsA(hDC, &tm))
+    TEXTMETRICW tm = {};
+    if (bOk && nLen > 0 && GetTextMetricsW(hDC, &tm))
         pSize->cx += tm.tmOverhang;
     return bOk;
 }
 
 } // namespace
 
-MeasuredAsOnWindows::MeasuredAsOnWindows() : pSlot(Gdi32ImportSlot("GetTextExtentPoint32A"))
+MeasuredAsOnWindows::MeasuredAsOnWindows() : pSlot(Gdi32ImportSlot("GetTextExtentPoint32W"))
 {
     if (pSlot)
         g_pfnExtent = reinterpret_cast<ExtentProc>(
@@ -246,19 +255,21 @@ namespace {
 
 std::vector<RecordingLabel*> g_recordingLabels;
 
-using TextOutProc = BOOL(WINAPI*)(HDC, int, int, LPCSTR, int);
+using TextOutProc = BOOL(WINAPI*)(HDC, int, int, LPCWSTR, int);
 TextOutProc g_pfnTextOut = nullptr;
 
-BOOL WINAPI RecordTextOut(HDC hDC, int x, int y, LPCSTR psz, int nLen)
+BOOL WINAPI RecordTextOut(HDC hDC, int x, int y, LPCWSTR psz, int nLen)
 {
     for (RecordingLabel* pLabel : g_recordingLabels) {
         if (!hDC || pLabel->MemDC() != hDC)
             continue;
         DrawnLine line = {};
-        line.text.assign(psz, static_cast<size_t>(nLen > 0 ? nLen : 0));
+        line.text = nLen > 0 ? Gbk(psz, nLen) : std::string();
         line.x = x;
         line.y = y;
-        GetObjectA(GetCurrentObject(hDC, OBJ_FONT), sizeof(line.lf), &line.lf);
+        LOGFONTW lfWide = {};
+        GetObjectW(GetCurrentObject(hDC, OBJ_FONT), sizeof(lfWide), &lfWide);
+        line.lf = ProgramLogFont(lfWide);
         line.crText = GetTextColor(hDC);
         line.crBack = GetBkColor(hDC);
         line.nBkMode = GetBkMode(hDC);
@@ -267,13 +278,13 @@ BOOL WINAPI RecordTextOut(HDC hDC, int x, int y, LPCSTR psz, int nLen)
     return g_pfnTextOut(hDC, x, y, psz, nLen);
 }
 
-// Points this executable's import of gdi32's TextOutA, through which the
+// Points this executable's import of gdi32's TextOutW, through which the
 // label draws, at RecordTextOut.
 void RouteTextOutThroughRecorder()
 {
     if (g_pfnTextOut)
         return;
-    if (ULONG_PTR* pSlot = Gdi32ImportSlot("TextOutA"))
+    if (ULONG_PTR* pSlot = Gdi32ImportSlot("TextOutW"))
         g_pfnTextOut = reinterpret_cast<TextOutProc>(SwapImport(pSlot, reinterpret_cast<ULONG_PTR>(&RecordTextOut)));
 }
 
@@ -282,7 +293,7 @@ void RouteTextOutThroughRecorder()
 RecordingLabel::RecordingLabel()
 {
     RouteTextOutThroughRecorder();
-    EXPECT_NE(nullptr, g_pfnTextOut) << "the import of TextOutA was not found";
+    EXPECT_NE(nullptr, g_pfnTextOut) << "the import of TextOutW was not found";
     g_recordingLabels.push_back(this);
 }
 
@@ -305,20 +316,21 @@ const DrawnLine* RecordingLabel::FindLine(const char* psz) const
 namespace {
 
 const char HOST_CLASS[] = "MarkupTestHost";
+const WCHAR HOST_CLASS_W[] = L"MarkupTestHost";
 
 } // namespace
 
 LabelHost::LabelHost(COLORREF crBackground, int x, int y, int w, int h)
 {
     m_hBrush = CreateSolidBrush(crBackground);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = HOST_CLASS;
-    UnregisterClassA(HOST_CLASS, wc.hInstance);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.lpszClassName = HOST_CLASS_W;
+    UnregisterClassW(HOST_CLASS_W, wc.hInstance);
     wc.hbrBackground = m_hBrush;
-    RegisterClassA(&wc);
+    RegisterClassW(&wc);
     m_wnd.CreateEx(WS_EX_TOPMOST, HOST_CLASS, "markup test host", WS_POPUP | WS_VISIBLE,
                    x, y, w, h, nullptr, nullptr);
     SetForegroundWindow(m_wnd.m_hWnd);
@@ -331,7 +343,7 @@ LabelHost::~LabelHost()
         if (IsWindow(hChild))
             DestroyWindow(hChild);
     m_wnd.DestroyWindow();
-    UnregisterClassA(HOST_CLASS, GetModuleHandleA(nullptr));
+    UnregisterClassW(HOST_CLASS_W, GetModuleHandleW(nullptr));
     DeleteObject(m_hBrush);
     for (HFONT hFont : m_fonts)
         DeleteObject(hFont);
@@ -349,14 +361,14 @@ HWND LabelHost::AddLabel(MarkupLabel* pLabel, const char* pszText, int x, int y,
                          DWORD dwExStyle, BOOL bVisible, const LOGFONTA* pFont)
 {
     static int s_nId = 100;
-    HWND hChild = CreateWindowExA(dwExStyle, "STATIC", pszText,
+    HWND hChild = CreateWindowExW(dwExStyle, L"STATIC", Wide(pszText ? pszText : "").c_str(),
                                   WS_CHILD | SS_LEFT | (bVisible ? WS_VISIBLE : 0), x, y, w, h,
                                   m_wnd.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(++s_nId)),
-                                  GetModuleHandleA(nullptr), nullptr);
+                                  GetModuleHandleW(nullptr), nullptr);
     LOGFONTA lf = pFont ? *pFont : TestFont();
-    HFONT hFont = CreateFontIndirectA(&lf);
+    HFONT hFont = CreateTestFont(lf);
     m_fonts.push_back(hFont);
-    SendMessageA(hChild, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
+    SendMessageW(hChild, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
     m_children.push_back(hChild);
     pLabel->SubclassWindow(hChild);
     return hChild;

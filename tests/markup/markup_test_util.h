@@ -11,6 +11,7 @@
 #include "controls/markup_label/markup_label.h"
 #include "tests/support/e2e_user.h"
 #include "tests/support/fw_test_support.h"
+#include "tests/support/program_text.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,9 @@ Image RenderReference(int w, int h, COLORREF crBackground, const std::function<v
 // Width and height of text in a font.
 SIZE MeasureText(const LOGFONTA& lf, const char* psz, int nLen = -1);
 // The metrics of a font.
-TEXTMETRICA FontMetrics(const LOGFONTA& lf);
+TEXTMETRICW FontMetrics(const LOGFONTA& lf);
+// A font of the description, through the wide call (the face name converted).
+HFONT CreateTestFont(const LOGFONTA& lf);
 // Draws text at (x, y) in a font with the given colours (opaque cells).
 void DrawReferenceText(HDC hDC, const LOGFONTA& lf, int x, int y, const char* psz,
                        COLORREF crText, COLORREF crBack);
@@ -109,7 +112,7 @@ struct RasterTestFont
 // While the object lives, the label and the test measure text as Windows
 // measures a font with a synthesised overhang: its characters plus the
 // overhang, once per string (Wine's extents of such a font add up). It goes
-// through the import of GetTextExtentPoint32A that both call; pSlot is null
+// through the import of GetTextExtentPoint32W that both call; pSlot is null
 // when that import was not found.
 struct MeasuredAsOnWindows
 {
@@ -120,8 +123,9 @@ struct MeasuredAsOnWindows
     MeasuredAsOnWindows& operator=(const MeasuredAsOnWindows&) = delete;
 };
 
-// One line of text as a label drew it into its image (a TextOutA on the
-// label's memory DC): the text, where, and the font and colours in force.
+// One line of text as a label drew it into its image (a TextOutW on the
+// label's memory DC): the text as program text, where, and the font and
+// colours in force.
 struct DrawnLine
 {
     std::string text;
@@ -133,7 +137,7 @@ struct DrawnLine
     int nBkMode;
 };
 
-// A MarkupLabel whose drawing is watched from outside: every TextOutA of the
+// A MarkupLabel whose drawing is watched from outside: every TextOutW of the
 // program is routed through a recorder (its import is pointed there), which
 // keeps the calls that draw into this label's image.
 class RecordingLabel : public MarkupLabel

@@ -38,15 +38,16 @@ struct Viewer
 #endif
         if (strExe.empty())
             return false;
-        std::string strCommand = "\"" + strExe + "\" \"" + strFile + "\"";
-        STARTUPINFOA si = {};
+        std::wstring strCommand = Wide("\"" + strExe + "\" \"" + strFile + "\"");
+        STARTUPINFOW si = {};
         si.cb = sizeof(si);
-        if (!CreateProcessA(strExe.c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        if (!CreateProcessW(Wide(strExe).c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &si, &pi))
             return false;
         DWORD dwStart = GetTickCount();
         while (GetTickCount() - dwStart < 15000) {
             if (!hWnd)
-                hWnd = FindWindowA(nullptr, pszTitle);
+                hWnd = FindWindowW(nullptr, Wide(pszTitle).c_str());
             if (hWnd) {
                 GetClientRect(hWnd, &rcClient);
                 client = POINT{ 0, 0 };
@@ -172,11 +173,9 @@ TEST(MarkupViewEndToEnd, AnAppAboutLinkSaysWhatTheViewerIsAndKeepsItOpen)
     ClickPointer();
     HWND hBox = nullptr;
     for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 10000; FwPump(100))
-        hBox = FindWindowA("#32770", "MarkupView");
+        hBox = FindWindowW(L"#32770", L"MarkupView");
     ASSERT_NE(nullptr, hBox);
-    char szText[512] = {};
-    GetWindowTextA(GetDlgItem(hBox, 0xFFFF), szText, sizeof(szText));
-    EXPECT_STREQ("MarkupView shows the markup of a text file in a markup label.", szText);
+    EXPECT_EQ("MarkupView 在一个富文本标签里显示文本文件的标记。", e2e::WindowText(GetDlgItem(hBox, 0xFFFF)));
     PostMessageA(hBox, WM_COMMAND, IDOK, 0);
     for (DWORD dwStart = GetTickCount(); IsWindow(hBox) && GetTickCount() - dwStart < 10000;)
         FwPump(50);
@@ -265,17 +264,16 @@ TEST(MarkupViewEndToEnd, LargeFilesOpenWithTheirWholeText)
 
         Viewer viewer;
         ASSERT_TRUE(viewer.Start(strFile, "MarkupView - large.txt", RGB(255, 0, 0)));
-        HWND hLabel = FindWindowExA(viewer.hWnd, nullptr, "Static", nullptr);
+        HWND hLabel = FindWindowExW(viewer.hWnd, nullptr, L"Static", nullptr);
         ASSERT_NE(nullptr, hLabel);
         DWORD_PTR nLength = 0;
-        ASSERT_TRUE(SendMessageTimeoutA(hLabel, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength));
+        ASSERT_TRUE(SendMessageTimeoutW(hLabel, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 10000, &nLength));
         EXPECT_EQ(nSize, nLength);
-        std::string strShown(nSize + 1, '\0');
+        std::wstring strShown(nSize + 1, L'\0');
         DWORD_PTR nCopied = 0;
-        SendMessageTimeoutA(hLabel, WM_GETTEXT, strShown.size(), reinterpret_cast<LPARAM>(&strShown[0]),
+        SendMessageTimeoutW(hLabel, WM_GETTEXT, strShown.size(), reinterpret_cast<LPARAM>(&strShown[0]),
                             SMTO_ABORTIFHUNG, 10000, &nCopied);
-        strShown.resize(nCopied);
-        EXPECT_TRUE(strShown == strText);
+        EXPECT_TRUE(Gbk(strShown.c_str(), static_cast<int>(nCopied)) == strText);
         PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
         EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
     }
@@ -293,8 +291,9 @@ TEST(MarkupViewEndToEnd, TheSampleFileShowsItsColours)
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
 }
 
-// What the viewer cannot show it says in a box, and opens nothing else.
-TEST(MarkupViewEndToEnd, AMissingFileOrNoFileIsReportedAndNothingElseOpens)
+// What the viewer cannot show it says in a box, with the system's reason in
+// the product's language, and opens nothing else.
+TEST(MarkupViewEndToEnd, WhatCannotBeShownIsReportedWithItsReasonAndNothingElseOpens)
 {
 #ifdef MARKUP_VIEW_EXE
     std::string strExe = NativePath(MARKUP_VIEW_EXE);
@@ -302,27 +301,35 @@ TEST(MarkupViewEndToEnd, AMissingFileOrNoFileIsReportedAndNothingElseOpens)
     std::string strExe;
 #endif
     ASSERT_FALSE(strExe.empty());
-    struct Case { const char* args; const char* box; DWORD exit; };
+    std::string strFolder = MakeTempFolder("unreadable");
+    std::string strHeld = strFolder + "\\占用.txt";
+    ASSERT_TRUE(testfiles::WriteBytes(strHeld, "held"));
+    // Another program holds the file open and shares it with nobody.
+    HANDLE hHeld = CreateFileW(Wide(strHeld).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    struct Case { std::string args; std::string box; DWORD exit; };
     const Case cases[] = {
-        { " \"Z:\\no_such_folder_markup\\missing.txt\"", "Cannot read Z:\\no_such_folder_markup\\missing.txt", 1 },
-        { "", "Usage: MarkupView.exe FILE", 2 },
+        { " \"" + strFolder + "\\说明乗.txt\"", "读不了 " + strFolder + "\\说明乗.txt：没有这个文件", 1 },
+        { " \"Z:\\no_such_folder_markup\\missing.txt\"",
+          "读不了 Z:\\no_such_folder_markup\\missing.txt：没有这个文件所在的文件夹", 1 },
+        { " \"" + strFolder + "\"", "读不了 " + strFolder + "：这是一个文件夹，不是文件", 1 },
+        { " \"" + strHeld + "\"", "读不了 " + strHeld + "：文件正被另一个程序使用", 1 },
+        { "", "用法：MarkupView.exe 文件", 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        std::string strCommand = "\"" + strExe + "\"" + c.args;
-        STARTUPINFOA si = {};
+        std::wstring strCommand = Wide("\"" + strExe + "\"" + c.args);
+        STARTUPINFOW si = {};
         si.cb = sizeof(si);
         PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessA(strExe.c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &si, &pi));
+        ASSERT_TRUE(CreateProcessW(Wide(strExe).c_str(), &strCommand[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &si, &pi));
         HWND hBox = nullptr;
         for (DWORD dwStart = GetTickCount(); !hBox && GetTickCount() - dwStart < 15000; FwPump(100))
-            hBox = FindWindowA("#32770", "MarkupView");
+            hBox = FindWindowW(L"#32770", L"MarkupView");
         EXPECT_NE(nullptr, hBox);
-        char szText[512] = {};
-        GetWindowTextA(GetDlgItem(hBox, 0xFFFF), szText, sizeof(szText));
-        EXPECT_STREQ(c.box, szText);
-        PostMessageA(hBox, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(c.box, e2e::WindowText(GetDlgItem(hBox, 0xFFFF)));
+        PostMessageW(hBox, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(pi.hProcess, 10000));
         DWORD dwExit = 0;
         GetExitCodeProcess(pi.hProcess, &dwExit);
@@ -332,4 +339,6 @@ TEST(MarkupViewEndToEnd, AMissingFileOrNoFileIsReportedAndNothingElseOpens)
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }
+    CloseHandle(hHeld);
+    testfiles::RemoveTree(strFolder);
 }

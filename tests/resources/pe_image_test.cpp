@@ -58,6 +58,28 @@ public:
         return names;
     }
 
+    // The names of the functions imported by name, of every DLL.
+    std::vector<std::string> ImportedFunctions() const
+    {
+        std::vector<std::string> names;
+        DWORD pos = FileOffset(Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
+        IMAGE_IMPORT_DESCRIPTOR entry = {};
+        for (; Read(pos, &entry) && entry.Name != 0; pos += sizeof(entry)) {
+            DWORD thunk = FileOffset(entry.OriginalFirstThunk ? entry.OriginalFirstThunk : entry.FirstThunk);
+            IMAGE_THUNK_DATA32 data = {};
+            for (; Read(thunk, &data) && data.u1.AddressOfData != 0; thunk += sizeof(data)) {
+                if (IMAGE_SNAP_BY_ORDINAL32(data.u1.Ordinal))
+                    continue;
+                DWORD name = FileOffset(data.u1.AddressOfData) + sizeof(WORD);  // after the hint
+                size_t end = name < m_bytes.size() ? m_bytes.find('\0', name) : std::string::npos;
+                if (end == std::string::npos)
+                    return {};
+                names.push_back(m_bytes.substr(name, end - name));
+            }
+        }
+        return names;
+    }
+
 private:
     template <typename T> bool Read(DWORD pos, T* out) const
     {
@@ -147,5 +169,41 @@ TEST(ShippedImages, ImportOnlySystemDlls)
         EXPECT_FALSE(dlls.empty());
         for (const std::string& dll : dlls)
             EXPECT_TRUE(IsSystemDll(dll)) << dll;
+    }
+}
+
+// The program's text is GBK on every machine: it reaches the system only
+// through the wide calls, converted with code page 936, never through an
+// ANSI function, which would convert with the machine's code page. What the
+// C runtime and the stack protector import in ANSI form carries no text of
+// the program.
+TEST(ShippedImages, TheLauncherAndTheViewerCallNoAnsiFunctionOfTheirOwn)
+{
+    const char* const runtimeOwn[] = {
+        "CreateEventA", "CreateSemaphoreA", "GetStartupInfoA", "OutputDebugStringA", "GetModuleHandleA",
+        "LoadLibraryA", "CryptAcquireContextA",
+    };
+    const char* const programs[] = {
+        RESOURCES_VELMORA_EXE,
+#ifdef RESOURCES_MARKUP_VIEW_EXE
+        RESOURCES_MARKUP_VIEW_EXE,
+#endif
+    };
+    for (const char* path : programs) {
+        SCOPED_TRACE(path);
+        PeImage image(e2e::NativePath(path));
+        ASSERT_TRUE(image.Ok());
+        std::vector<std::string> functions = image.ImportedFunctions();
+        EXPECT_GT(functions.size(), 50u);
+        for (const std::string& name : functions) {
+            bool bAnsi = name.size() > 2 && name.back() == 'A' &&
+                         (islower(static_cast<unsigned char>(name[name.size() - 2])) ||
+                          isdigit(static_cast<unsigned char>(name[name.size() - 2])));
+            bool bRuntime = false;
+            for (const char* own : runtimeOwn)
+                bRuntime = bRuntime || name == own;
+            EXPECT_FALSE(bAnsi && !bRuntime) << name;
+            EXPECT_NE("WinExec", name);
+        }
     }
 }

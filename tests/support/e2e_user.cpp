@@ -1,5 +1,6 @@
 // A user at the virtual display (see e2e_user.h).
 #include "tests/support/e2e_user.h"
+#include "tests/support/program_text.h"
 #include "tests/support/user_input.h"
 #include "tests/support/top_down_dib.h"
 
@@ -249,11 +250,12 @@ POINT ClientOrigin(HWND hWnd)
 
 std::string WindowText(HWND hWnd)
 {
-    // GetWindowTextA reads another process's text without a message, so a
-    // busy window cannot stall the test.
-    char sz[1024] = {};
-    ::GetWindowTextA(hWnd, sz, sizeof(sz));
-    return sz;
+    // GetWindowTextW reads another process's text without a message, so a
+    // busy window cannot stall the test. The text comes back as program text
+    // (GBK), on a machine of any code page.
+    WCHAR sz[1024] = {};
+    ::GetWindowTextW(hWnd, sz, 1024);
+    return Gbk(sz);
 }
 
 HWND FindTopWindow(DWORD pid, const std::string& title, const char* pszClass)

@@ -1,21 +1,23 @@
 // Files, folders and tool logs for tests (see test_files.h).
 #include "tests/support/test_files.h"
+#include "tests/support/program_text.h"
 
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace testfiles {
 
 bool Exists(const std::string& path)
 {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string ParentDir(const std::string& path)
 {
     const char* base = path.c_str();
     const char* pLast = nullptr;
-    for (const char* p = base; *p; p = ::CharNextExA(936, p, 0))
+    for (const char* p = base; *p; p = NextChar(p))
         if (*p == '\\')
             pLast = p;
     return pLast ? std::string(base, pLast - base) : std::string();
@@ -25,39 +27,40 @@ bool MakeDirs(const std::string& path)
 {
     // Walk by characters: a GBK trail byte may be 0x5C.
     const char* base = path.c_str();
-    for (const char* p = base; *p; p = ::CharNextExA(936, p, 0)) {
+    for (const char* p = base; *p; p = NextChar(p)) {
         if (*p == '\\' && p > base && p[-1] != ':') {
             std::string part(base, p - base);
             if (!Exists(part))
-                ::CreateDirectoryA(part.c_str(), nullptr);
+                ::CreateDirectoryW(Wide(part).c_str(), nullptr);
         }
     }
     if (!Exists(path))
-        ::CreateDirectoryA(base, nullptr);
-    DWORD attrs = ::GetFileAttributesA(base);
+        ::CreateDirectoryW(Wide(path).c_str(), nullptr);
+    DWORD attrs = ::GetFileAttributesW(Wide(path).c_str());
     return attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void RemoveTree(const std::string& path)
 {
-    DWORD attrs = ::GetFileAttributesA(path.c_str());
+    const std::wstring wide = Wide(path);
+    DWORD attrs = ::GetFileAttributesW(wide.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES)
         return;
     if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
+        ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(wide.c_str());
         return;
     }
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((wide + L"\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            if (strcmp(fd.cFileName, ".") != 0 && strcmp(fd.cFileName, "..") != 0)
-                RemoveTree(path + "\\" + fd.cFileName);
-        } while (::FindNextFileA(h, &fd));
+            if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0)
+                RemoveTree(path + "\\" + Gbk(fd.cFileName));
+        } while (::FindNextFileW(h, &fd));
         ::FindClose(h);
     }
-    ::RemoveDirectoryA(path.c_str());
+    ::RemoveDirectoryW(wide.c_str());
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes)
@@ -65,7 +68,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes)
     std::string folder = ParentDir(path);
     if (!folder.empty())
         MakeDirs(folder);
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -78,7 +81,7 @@ bool WriteBytes(const std::string& path, const std::string& bytes)
 std::string ReadBytes(const std::string& path)
 {
     std::string text;
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return text;

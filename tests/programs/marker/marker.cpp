@@ -5,34 +5,40 @@
 // The line is written with one WriteFile call on a handle opened for
 // appending, so concurrent starts never interleave within a line.
 #include "framework/win32.h"
+#include "framework/code_page.h"
 
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    char szExe[MAX_PATH + 1] = {};
-    DWORD nExe = ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
+    // Read wide and written as program text (GBK), so that the log says the
+    // same on a machine of any code page.
+    WCHAR szExe[MAX_PATH + 1] = {};
+    DWORD nExe = ::GetModuleFileNameW(nullptr, szExe, MAX_PATH);
     if (nExe == 0 || nExe >= MAX_PATH)
         return 1;
-    char szLog[MAX_PATH + 8] = {};
-    snprintf(szLog, sizeof(szLog), "%s.log", szExe);
+    std::wstring strLog = std::wstring(szExe) + L".log";
 
-    char szDir[MAX_PATH + 1] = {};
-    DWORD nDir = ::GetCurrentDirectoryA(MAX_PATH, szDir);
+    WCHAR szDir[MAX_PATH + 1] = {};
+    DWORD nDir = ::GetCurrentDirectoryW(MAX_PATH, szDir);
     if (nDir == 0 || nDir >= MAX_PATH)
-        szDir[0] = '\0';
+        szDir[0] = L'\0';
 
-    LPCSTR pszCmd = ::GetCommandLineA();
-    size_t nLine = strlen(szDir) + strlen(pszCmd) + 32;
+    CString strDir = TextFromWide(szDir);
+    CString strCmd = TextFromWide(::GetCommandLineW());
+    size_t nLine = strDir.GetLength() + strCmd.GetLength() + 32;
     char* pszLine = new char[nLine];
     int n = snprintf(pszLine, nLine, "%lu\t%s\t%s\r\n",
-                     static_cast<unsigned long>(::GetCurrentProcessId()), szDir, pszCmd);
+                     static_cast<unsigned long>(::GetCurrentProcessId()), static_cast<LPCSTR>(strDir),
+                     static_cast<LPCSTR>(strCmd));
 
     // Another start may hold the log for a moment: retry briefly.
     HANDLE hLog = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 50 && hLog == INVALID_HANDLE_VALUE; ++attempt) {
-        hLog = ::CreateFileA(szLog, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        hLog = ::CreateFileW(strLog.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (hLog == INVALID_HANDLE_VALUE)
             ::Sleep(20);

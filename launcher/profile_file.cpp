@@ -1,0 +1,193 @@
+// ProfileFile (see profile_file.h).
+#include "launcher/profile_file.h"
+
+#include "framework/code_page.h"
+
+#include <new>
+
+namespace {
+
+// The profile reader's blanks: tab, LF, VT, FF, CR, the old end-of-file
+// mark and space.
+bool IsBlank(WCHAR ch) { return (ch >= 0x09 && ch <= 0x0D) || ch == 0x1A || ch == 0x20; }
+
+bool EndsLine(WCHAR ch) { return ch == L'\n' || ch == L'\r'; }
+
+// A name or value as the reader keeps it: up to its first zero character.
+std::wstring UpToZero(const WCHAR* p, size_t n)
+{
+    size_t nLength = 0;
+    while (nLength < n && p[nLength] != L'\0')
+        ++nLength;
+    return std::wstring(p, nLength);
+}
+
+std::wstring Trimmed(const std::wstring& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+std::wstring Lowered(std::wstring s)
+{
+    if (!s.empty())
+        ::CharLowerBuffW(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
+bool SameName(const std::wstring& strName, const std::wstring& strLoweredWanted)
+{
+    return strName.size() == strLoweredWanted.size() && Lowered(strName) == strLoweredWanted;
+}
+
+// UTF-16 after its byte-order mark; an odd last byte is half a character
+// and left out (Wine's reader takes it with whatever byte lies beyond the
+// file's end).
+std::wstring Utf16Text(const char* pBytes, size_t nBytes, bool bBigEndian)
+{
+    std::wstring text;
+    text.reserve(nBytes / 2);
+    for (size_t i = 2; i + 1 < nBytes; i += 2) {
+        unsigned a = static_cast<unsigned char>(pBytes[i]);
+        unsigned b = static_cast<unsigned char>(pBytes[i + 1]);
+        text += static_cast<WCHAR>(bBigEndian ? (a << 8) | b : (b << 8) | a);
+    }
+    return text;
+}
+
+} // namespace
+
+BOOL ProfileFile::Load(LPCSTR pszFile, DWORD* pnError)
+{
+    m_sections.clear();
+    DWORD nError = ERROR_SUCCESS;
+    HANDLE hFile = ::CreateFileW(CWideText(pszFile ? pszFile : ""), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        nError = ::GetLastError();
+    } else {
+        std::string bytes;
+        LARGE_INTEGER size = {};
+        if (!::GetFileSizeEx(hFile, &size)) {
+            nError = ::GetLastError();
+        } else if (size.QuadPart > 0x7FFFFFFF) {
+            nError = ERROR_FILE_TOO_LARGE;
+        } else {
+            try {
+                bytes.resize(static_cast<size_t>(size.QuadPart));
+            } catch (const std::bad_alloc&) {
+                nError = ERROR_NOT_ENOUGH_MEMORY;
+            }
+            DWORD nRead = 0;
+            if (nError == ERROR_SUCCESS && !bytes.empty()) {
+                if (::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr))
+                    bytes.resize(nRead);  // it may have shrunk since
+                else
+                    nError = ::GetLastError();
+            }
+        }
+        ::CloseHandle(hFile);
+        if (nError == ERROR_SUCCESS)
+            Parse(bytes.data(), bytes.size());
+    }
+    if (pnError)
+        *pnError = nError;
+    return nError == ERROR_SUCCESS;
+}
+
+void ProfileFile::Parse(const char* pBytes, size_t nBytes)
+{
+    m_sections.clear();
+    if (nBytes >= 2 && pBytes[0] == '\xFF' && pBytes[1] == '\xFE')
+        ParseText(Utf16Text(pBytes, nBytes, false));
+    else if (nBytes >= 2 && pBytes[0] == '\xFE' && pBytes[1] == '\xFF')
+        ParseText(Utf16Text(pBytes, nBytes, true));
+    else
+        ParseText(CWideText(pBytes, static_cast<int>(nBytes)).Text());
+}
+
+void ProfileFile::ParseText(const std::wstring& text)
+{
+    // Keys before the first section belong to a section without a name.
+    m_sections.emplace_back();
+    for (size_t nNext = 0; nNext < text.size();) {
+        size_t nStart = nNext;
+        while (nNext < text.size() && !EndsLine(text[nNext]))
+            ++nNext;
+        std::wstring line = Trimmed(text.substr(nStart, nNext - nStart));
+        while (nNext < text.size() && EndsLine(text[nNext]))
+            ++nNext;
+        if (line.empty())
+            continue;
+
+        size_t nClose = line.rfind(L']');
+        if (line[0] == L'[' && nClose != std::wstring::npos) {
+            m_sections.emplace_back();
+            std::wstring strName = Trimmed(line.substr(1, nClose - 1));
+            m_sections.back().strName = UpToZero(strName.data(), strName.size());
+            continue;
+        }
+        Key key;
+        size_t nEquals = line.find(L'=');
+        if (nEquals == std::wstring::npos) {
+            key.strName = UpToZero(line.data(), line.size());
+        } else {
+            std::wstring strName = Trimmed(line.substr(0, nEquals));
+            key.strName = UpToZero(strName.data(), strName.size());
+            std::wstring strValue = Trimmed(line.substr(nEquals + 1));
+            key.strValue = UpToZero(strValue.data(), strValue.size());
+            key.bHasValue = true;
+        }
+        m_sections.back().keys.push_back(key);
+    }
+}
+
+BOOL ProfileFile::GetValue(LPCWSTR pszSection, LPCWSTR pszKey, int nBufferChars,
+                           std::wstring& rValue) const
+{
+    rValue.clear();
+    if (!pszSection || !pszKey || !*pszKey || nBufferChars <= 0)
+        return FALSE;
+    const std::wstring strSection = Lowered(Trimmed(pszSection));
+    const std::wstring strKey = Lowered(Trimmed(pszKey));
+    for (const Section& section : m_sections) {
+        if (!SameName(section.strName, strSection))
+            continue;
+        // Only the first section of the name counts, and in it the first key.
+        for (const Key& key : section.keys) {
+            if (!SameName(key.strName, strKey))
+                continue;
+            if (!key.bHasValue)
+                return FALSE;
+            // One pair of matching quotes comes off, the closing one only
+            // where it reached the buffer whole: then the character before
+            // it goes as well when it took the buffer's last place.
+            std::wstring strValue = key.strValue;
+            bool bQuoted = strValue.size() >= 2 && (strValue[0] == L'"' || strValue[0] == L'\'') &&
+                           strValue.back() == strValue[0];
+            if (bQuoted)
+                strValue.erase(0, 1);
+            size_t nCopied = strValue.size() < static_cast<size_t>(nBufferChars - 1)
+                                 ? strValue.size() : static_cast<size_t>(nBufferChars - 1);
+            rValue = strValue.substr(0, nCopied);
+            if (bQuoted && static_cast<size_t>(nBufferChars) >= strValue.size() && !rValue.empty())
+                rValue.pop_back();
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+CString ProfileFile::GetString(LPCSTR pszSection, LPCSTR pszKey, int nBufferBytes) const
+{
+    std::wstring strValue;
+    if (!GetValue(CWideText(pszSection), CWideText(pszKey), nBufferBytes, strValue))
+        return CString();
+    return TextFromWide(strValue.c_str(), static_cast<int>(strValue.size()), nBufferBytes - 1);
+}
