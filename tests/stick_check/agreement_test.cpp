@@ -152,8 +152,9 @@ TEST_P(Agreement, CheckSaysWhatTheLauncherOpens)
     for (const Button& b : buttons) {
         ini += "[Tools_" + std::to_string(b.n) + "]\r\n" + b.section + "\r\n";
         const std::string& tool = b.target.empty() ? b.opens : b.target;
-        if (!tool.empty() && !IsAbsolute(tool))
+        if (!tool.empty() && !IsAbsolute(tool)) {
             ASSERT_FALSE(stick.PlaceMarker(tool).empty());
+        }
     }
     ASSERT_FALSE(stick.PlaceMarker("tools\\b.exe").empty());
     if (kind == LINKS) {
