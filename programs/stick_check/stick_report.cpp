@@ -170,6 +170,8 @@ struct SetupLines
     const SetupLine* used[TOOL_COUNT][KEY_COUNT] = {};
     bool bSection[TOOL_COUNT] = {};
     int nSectionLine[TOOL_COUNT] = {};
+    // The button whose section a UTF-8 mark hides from Windows' reader, or 0.
+    int nToolHiddenByMark = 0;
 };
 
 // Sections and keys as the profile reader sees them: what it never reads,
@@ -266,7 +268,7 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
 }
 
 // The file's encoding: what it breaks, given the values the launcher uses.
-void CheckEncoding(const SetupText& setup, const SetupLines& used, StickReport& report)
+void CheckEncoding(const SetupText& setup, SetupLines& used, StickReport& report)
 {
     // The first line of a used value that holds non-ASCII text.
     int nChineseLine = 0;
@@ -281,6 +283,8 @@ void CheckEncoding(const SetupText& setup, const SetupLines& used, StickReport& 
         // Windows' profile reader takes the mark for text of the first line.
         const SetupLine* pFirst = setup.lines.empty() ? nullptr : &setup.lines[0];
         const bool bFirstSection = pFirst && pFirst->nKind == SetupLine::Section && ToolOfSection(pFirst->strName) > 0;
+        if (bFirstSection)
+            used.nToolHiddenByMark = ToolOfSection(pFirst->strName);
         if (bFirstSection || nChineseLine)
             report.findings.push_back(Say("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：Windows 的启动器按 GBK 读它%s%s；"
                                           "请运行 StickCheck --fix-encoding 改存为 GBK。",
@@ -661,6 +665,11 @@ void CheckButton(const StickOptions& options, const ButtonRow& row, const SetupL
     switch (row.choice.nSource) {
     case ToolChoice::NOT_FOUND: {
         if (!bConfigured) {
+            // A section that the mark hides is told with the encoding, whose
+            // mend brings it back; where the system's reader reads the mark
+            // (Wine's does), the button is configured and not here.
+            if (lines.nToolHiddenByMark == n)
+                return;
             // Every button is always shown, configured or not.
             report.findings.push_back(Say("按钮 %d（%s）没有配置（setup.ini 里%s）：八个按钮总是都显示，点击它会显示错误框“%s”；"
                                           "请在 [Tools_%d] 里设置 Path（或 DefaultPath）。", n, pszCaption,

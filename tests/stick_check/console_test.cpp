@@ -112,14 +112,20 @@ private:
     HANDLE m_hOut = INVALID_HANDLE_VALUE;
 };
 
-TEST(StickCheckConsole, ReportIsReadableWhateverTheConsolesCodePage)
+// A stick whose eight buttons all open one tool, the first with a Chinese description.
+void PlaceEightWorkingButtons(const sc::StickFolder& stick)
 {
-    sc::StickFolder stick;
     ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
     std::string ini = "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n";
     for (int n = 2; n <= 8; ++n)
         ini += "[Tools_" + std::to_string(n) + "]\r\nPath=tools\\a.exe\r\n";
     ASSERT_TRUE(stick.WriteSetup(ini));
+}
+
+TEST(StickCheckConsole, ReportIsReadableWhateverTheConsolesCodePage)
+{
+    sc::StickFolder stick;
+    PlaceEightWorkingButtons(stick);
 
     for (UINT nCodePage : { 936u, 437u, 65001u }) {
         SCOPED_TRACE(nCodePage);
@@ -388,11 +394,7 @@ OwnWindowRun RunInOwnWindow(const char* pszLocale, const std::string& stickDir)
 TEST(StickCheckConsole, AloneOnItsConsoleItWaitsForAKeyOnEveryCodePage)
 {
     sc::StickFolder stick;
-    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
-    std::string ini = "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n";
-    for (int n = 2; n <= 8; ++n)
-        ini += "[Tools_" + std::to_string(n) + "]\r\nPath=tools\\a.exe\r\n";
-    ASSERT_TRUE(stick.WriteSetup(ini));
+    PlaceEightWorkingButtons(stick);
     for (const char* locale : { "zh_CN.UTF-8", "zh_TW.UTF-8", "en_US.UTF-8" }) {
         SCOPED_TRACE(locale);
         OwnWindowRun run = RunInOwnWindow(locale, stick.Dir());
@@ -402,12 +404,10 @@ TEST(StickCheckConsole, AloneOnItsConsoleItWaitsForAKeyOnEveryCodePage)
         }
         EXPECT_NE(run.nExit, 0xFFFFFFFFu) << "did not wait for the key, or did not end with it";
         EXPECT_NE(run.screen.find(L"按钮 1 自动备份"), std::wstring::npos);
-        // The rows also hold what setup.ini says: on other code pages that
-        // needs the launcher's own reader of the file.
-        if (strcmp(locale, "zh_CN.UTF-8") == 0) {
-            EXPECT_EQ(run.nExit, 0u);
-            EXPECT_NE(run.screen.find(L"说明：备份"), std::wstring::npos);
-        }
+        // The rows hold what setup.ini says on every code page (there the
+        // launcher reads the file itself).
+        EXPECT_EQ(run.nExit, 0u);
+        EXPECT_NE(run.screen.find(L"说明：备份"), std::wstring::npos);
         EXPECT_NE(run.screen.find(L"工具表"), std::wstring::npos);
         // The last line says why the window stays.
         std::wstring last = run.screen;
