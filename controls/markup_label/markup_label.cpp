@@ -34,8 +34,10 @@ SIZE TextExtent(HDC hDC, const char* pch, int nLen, int nEmptyHeight = 0)
 }
 
 // Starts a command line as WinExec did, through its documented successor:
-// the same command line, the same show command, no handle kept. TRUE when
-// the program was started.
+// the same command line, the same show command, no handle kept, and like
+// WinExec it returns once the program waits for input or after 30 seconds,
+// so that a click that follows cannot overtake the start. TRUE when the
+// program was started.
 BOOL StartCommandLine(const CString& strCommand, int nShowCmd)
 {
     CWideText command(strCommand);
@@ -47,6 +49,7 @@ BOOL StartCommandLine(const CString& strCommand, int nShowCmd)
     PROCESS_INFORMATION pi = {};
     if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return FALSE;
+    ::WaitForInputIdle(pi.hProcess, 30000);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     return TRUE;

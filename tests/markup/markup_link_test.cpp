@@ -515,6 +515,20 @@ TEST_F(MarkupLinks, WhatTheShellCannotOpenGoesToTheHtmHandlerAsOneQuotedArgument
     }
 }
 
+// The fall-back starts the handler as WinExec did: the call returns only once
+// the handler is ready for input, here after it has written its line.
+TEST_F(MarkupLinks, TheHtmHandlerIsReadyWhenTheCallReturns)
+{
+    ASSERT_FALSE(MarkerPath().empty());
+    std::string strHandler = CopyMarker(MakeTempFolder("idle"), "htm_handler.exe");
+    HtmAssociation htm;
+    htm.Set("\"" + strHandler + "\" --idle-after=800 \"%1\"");
+    RecordingLabel label;
+    EXPECT_TRUE(label.OpenLinkTarget("Z:\\no_such_folder_markup\\slow.xyz", SW_SHOW));
+    std::string strLog = testfiles::ReadBytes(strHandler + ".log");
+    EXPECT_NE(std::string::npos, strLog.find("slow.xyz")) << strLog;
+}
+
 // Nothing is started for a target that would not reach the handler intact.
 TEST_F(MarkupLinks, TargetsThatCannotBePassedSafelyRunNothing)
 {

@@ -4,16 +4,26 @@
 //   <process id> TAB <working directory> TAB <command line> CR LF
 // The line is written with one WriteFile call on a handle opened for
 // appending, so concurrent starts never interleave within a line.
+//
+// With "--idle-after=MS" among its arguments it is a slow window program:
+// it writes its line only after MS milliseconds, then waits for input (reads
+// an empty message queue) for a moment before it exits, which is when a
+// caller waiting for it to be ready goes on.
 #include "framework/win32.h"
 #include "framework/code_page.h"
 
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #include <string>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    const wchar_t* pszIdle = wcsstr(::GetCommandLineW(), L"--idle-after=");
+    if (pszIdle)
+        ::Sleep(static_cast<DWORD>(_wtoi(pszIdle + wcslen(L"--idle-after="))));
+
     // Read wide and written as program text (GBK), so that the log says the
     // same on a machine of any code page.
     WCHAR szExe[MAX_PATH + 1] = {};
@@ -52,5 +62,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         ::CloseHandle(hLog);
     }
     delete[] pszLine;
+
+    if (pszIdle) {
+        DWORD dwStart = ::GetTickCount();
+        MSG msg;
+        while (::GetTickCount() - dwStart < 500) {
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageW(&msg);
+            ::Sleep(10);
+        }
+    }
     return rc;
 }
