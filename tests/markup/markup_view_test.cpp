@@ -314,6 +314,8 @@ TEST(MarkupViewEndToEnd, WhatCannotBeShownIsReportedWithItsReasonAndNothingElseO
           "读不了 Z:\\no_such_folder_markup\\missing.txt：没有这个文件所在的文件夹", 1 },
         { " \"" + strFolder + "\"", "读不了 " + strFolder + "：这是一个文件夹，不是文件", 1 },
         { " \"" + strHeld + "\"", "读不了 " + strHeld + "：文件正被另一个程序使用", 1 },
+        // A wildcard typed into the name.
+        { " \"" + strFolder + "\\*.txt\"", "读不了 " + strFolder + "\\*.txt：文件名不正确", 1 },
         { "", "用法：MarkupView.exe 文件", 2 },
     };
     for (const Case& c : cases) {
