@@ -177,7 +177,7 @@ TEST(ShippedImages, ImportOnlySystemDlls)
 // ANSI function, which would convert with the machine's code page. What the
 // C runtime and the stack protector import in ANSI form carries no text of
 // the program.
-TEST(ShippedImages, TheLauncherAndTheViewerCallNoAnsiFunctionOfTheirOwn)
+TEST(ShippedImages, TheShippedProgramsCallNoAnsiFunctionOfTheirOwn)
 {
     const char* const runtimeOwn[] = {
         "CreateEventA", "CreateSemaphoreA", "GetStartupInfoA", "OutputDebugStringA", "GetModuleHandleA",
@@ -187,6 +187,9 @@ TEST(ShippedImages, TheLauncherAndTheViewerCallNoAnsiFunctionOfTheirOwn)
         RESOURCES_VELMORA_EXE,
 #ifdef RESOURCES_MARKUP_VIEW_EXE
         RESOURCES_MARKUP_VIEW_EXE,
+#endif
+#ifdef RESOURCES_STICK_CHECK_EXE
+        RESOURCES_STICK_CHECK_EXE,
 #endif
     };
     for (const char* path : programs) {
