@@ -14,12 +14,9 @@ bool IsBlank(WCHAR ch) { return (ch >= 0x09 && ch <= 0x0D) || ch == 0x1A || ch =
 bool EndsLine(WCHAR ch) { return ch == L'\n' || ch == L'\r'; }
 
 // A name or value as the reader keeps it: up to its first zero character.
-std::wstring UpToZero(const WCHAR* p, size_t n)
+std::wstring UpToZero(const std::wstring& s)
 {
-    size_t nLength = 0;
-    while (nLength < n && p[nLength] != L'\0')
-        ++nLength;
-    return std::wstring(p, nLength);
+    return s.substr(0, s.find(L'\0'));
 }
 
 std::wstring Trimmed(const std::wstring& s)
@@ -59,11 +56,38 @@ std::wstring Utf16Text(const char* pBytes, size_t nBytes, bool bBigEndian)
     return text;
 }
 
+// The most one read takes.
+const ULONGLONG LARGEST_FILE = 0x7FFFFFFF;
+
+// The bytes of an open file, at most nMaxBytes of them; the system's error
+// code, or ERROR_SUCCESS.
+DWORD ReadOpenFile(HANDLE hFile, ULONGLONG nMaxBytes, std::string& bytes, ULONGLONG* pnSize)
+{
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(hFile, &size))
+        return ::GetLastError();
+    const ULONGLONG nSize = static_cast<ULONGLONG>(size.QuadPart);
+    if (pnSize)
+        *pnSize = nSize;
+    if (nSize > nMaxBytes || nSize > LARGEST_FILE)
+        return ERROR_FILE_TOO_LARGE;
+    try {
+        bytes.resize(static_cast<size_t>(nSize));
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    DWORD nRead = 0;
+    if (!bytes.empty() && !::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr))
+        return ::GetLastError();
+    bytes.resize(nRead);  // it may have shrunk since
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
-BOOL ProfileFile::Load(LPCSTR pszFile, DWORD* pnError)
+BOOL ReadFileBytes(LPCSTR pszFile, ULONGLONG nMaxBytes, std::string& bytes, DWORD* pnError, ULONGLONG* pnSize)
 {
-    m_sections.clear();
+    bytes.clear();
     DWORD nError = ERROR_SUCCESS;
     HANDLE hFile = ::CreateFileW(CWideText(pszFile ? pszFile : ""), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -71,33 +95,24 @@ BOOL ProfileFile::Load(LPCSTR pszFile, DWORD* pnError)
     if (hFile == INVALID_HANDLE_VALUE) {
         nError = ::GetLastError();
     } else {
-        std::string bytes;
-        LARGE_INTEGER size = {};
-        if (!::GetFileSizeEx(hFile, &size)) {
-            nError = ::GetLastError();
-        } else if (size.QuadPart > 0x7FFFFFFF) {
-            nError = ERROR_FILE_TOO_LARGE;
-        } else {
-            try {
-                bytes.resize(static_cast<size_t>(size.QuadPart));
-            } catch (const std::bad_alloc&) {
-                nError = ERROR_NOT_ENOUGH_MEMORY;
-            }
-            DWORD nRead = 0;
-            if (nError == ERROR_SUCCESS && !bytes.empty()) {
-                if (::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead, nullptr))
-                    bytes.resize(nRead);  // it may have shrunk since
-                else
-                    nError = ::GetLastError();
-            }
-        }
+        nError = ReadOpenFile(hFile, nMaxBytes, bytes, pnSize);
         ::CloseHandle(hFile);
-        if (nError == ERROR_SUCCESS)
-            Parse(bytes.data(), bytes.size());
     }
+    if (nError != ERROR_SUCCESS)
+        bytes.clear();
     if (pnError)
         *pnError = nError;
     return nError == ERROR_SUCCESS;
+}
+
+BOOL ProfileFile::Load(LPCSTR pszFile, DWORD* pnError)
+{
+    m_sections.clear();
+    std::string bytes;
+    if (!ReadFileBytes(pszFile, LARGEST_FILE, bytes, pnError))
+        return FALSE;
+    Parse(bytes.data(), bytes.size());
+    return TRUE;
 }
 
 void ProfileFile::Parse(const char* pBytes, size_t nBytes)
@@ -128,19 +143,16 @@ void ProfileFile::ParseText(const std::wstring& text)
         size_t nClose = line.rfind(L']');
         if (line[0] == L'[' && nClose != std::wstring::npos) {
             m_sections.emplace_back();
-            std::wstring strName = Trimmed(line.substr(1, nClose - 1));
-            m_sections.back().strName = UpToZero(strName.data(), strName.size());
+            m_sections.back().strName = UpToZero(Trimmed(line.substr(1, nClose - 1)));
             continue;
         }
         Key key;
         size_t nEquals = line.find(L'=');
         if (nEquals == std::wstring::npos) {
-            key.strName = UpToZero(line.data(), line.size());
+            key.strName = UpToZero(line);
         } else {
-            std::wstring strName = Trimmed(line.substr(0, nEquals));
-            key.strName = UpToZero(strName.data(), strName.size());
-            std::wstring strValue = Trimmed(line.substr(nEquals + 1));
-            key.strValue = UpToZero(strValue.data(), strValue.size());
+            key.strName = UpToZero(Trimmed(line.substr(0, nEquals)));
+            key.strValue = UpToZero(Trimmed(line.substr(nEquals + 1)));
             key.bHasValue = true;
         }
         m_sections.back().keys.push_back(key);

@@ -4,6 +4,7 @@
 //                 or big end first), otherwise program text (code page 936)
 //   GetValue      a value as the profile reader puts it into a buffer
 //   GetString     the same as program text, held to a buffer's bytes
+//   ReadFileBytes a file whole, shared as the profile reader shares it
 //
 // The profile reader decodes a file without a mark with the machine's ANSI
 // code page: off a 936 machine it loses the GBK bytes of a stick's setup.ini.
@@ -25,6 +26,13 @@
 
 #include <string>
 #include <vector>
+
+// Reads the file whole, sharing it as the profile reader does (others may
+// read and write it meanwhile). FALSE with the system's error code in
+// *pnError when it cannot be opened or read; ERROR_FILE_TOO_LARGE beyond
+// nMaxBytes. *pnSize, when given, is the file's size once it is known.
+BOOL ReadFileBytes(LPCSTR pszFile, ULONGLONG nMaxBytes, std::string& bytes, DWORD* pnError,
+                   ULONGLONG* pnSize = nullptr);
 
 class ProfileFile
 {

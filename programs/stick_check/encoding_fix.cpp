@@ -2,6 +2,7 @@
 #include "programs/stick_check/encoding_fix.h"
 
 #include "framework/code_page.h"
+#include "launcher/profile_file.h"
 #include "programs/stick_check/setup_text.h"
 #include "programs/stick_check/stick_report.h"
 
@@ -152,7 +153,7 @@ BOOL FixEncoding(const CString& strSetup, std::string& strMessage)
     std::string bytes;
     DWORD nError = 0;
     ULONGLONG nSize = 0;
-    if (!ReadFileBytes(pszSetup, bytes, &nError, &nSize)) {
+    if (!ReadFileBytes(pszSetup, SETUP_MAX_BYTES, bytes, &nError, &nSize)) {
         strMessage = Say("读不了 %s（%s），没有改写。", pszSetup, SystemMessage(nError).c_str());
         return FALSE;
     }

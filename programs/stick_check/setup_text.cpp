@@ -77,39 +77,6 @@ SetupLine TakeLineApart(int nLine, const std::string& raw)
 
 } // namespace
 
-BOOL ReadFileBytes(LPCSTR pszFile, std::string& bytes, DWORD* pnError, ULONGLONG* pnSize)
-{
-    *pnError = ERROR_SUCCESS;
-    *pnSize = 0;
-    HANDLE hFile = ::CreateFileW(CWideText(pszFile), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
-        *pnError = ::GetLastError();
-        return FALSE;
-    }
-    LARGE_INTEGER size = {};
-    BOOL bOk = ::GetFileSizeEx(hFile, &size);
-    if (!bOk) {
-        *pnError = ::GetLastError();
-    } else if (static_cast<ULONGLONG>(size.QuadPart) > SETUP_MAX_BYTES) {
-        *pnSize = static_cast<ULONGLONG>(size.QuadPart);
-        *pnError = ERROR_FILE_TOO_LARGE;
-        bOk = FALSE;
-    } else {
-        *pnSize = static_cast<ULONGLONG>(size.QuadPart);
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-        DWORD nRead = 0;
-        bOk = bytes.empty() || ::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &nRead,
-                                          nullptr);
-        if (!bOk)
-            *pnError = ::GetLastError();
-        else
-            bytes.resize(nRead);  // it may have shrunk since
-    }
-    ::CloseHandle(hFile);
-    return bOk;
-}
-
 BOOL IsValidUtf8(const std::string& bytes, int* pnFirstLine)
 {
     *pnFirstLine = 0;

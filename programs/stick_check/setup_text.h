@@ -42,10 +42,6 @@ struct SetupText
     std::vector<SetupLine> lines;
 };
 
-// Reads the file whole. FALSE with the Win32 error code (ERROR_FILE_TOO_LARGE
-// beyond SETUP_MAX_BYTES, with its size in *pnSize) when it cannot be read.
-BOOL ReadFileBytes(LPCSTR pszFile, std::string& bytes, DWORD* pnError, ULONGLONG* pnSize);
-
 // Works out the encoding of raw bytes and the text the lines come from.
 SetupText ParseSetupText(const std::string& bytes);
 

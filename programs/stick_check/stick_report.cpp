@@ -2,6 +2,7 @@
 #include "programs/stick_check/stick_report.h"
 
 #include "framework/code_page.h"
+#include "launcher/profile_file.h"
 #include "programs/stick_check/setup_text.h"
 
 #include <ctype.h>
@@ -340,7 +341,7 @@ void CheckSetupFile(const CString& strSetup, SetupText& setup, SetupLines& used,
     std::string bytes;
     DWORD nError = 0;
     ULONGLONG nSize = 0;
-    if (!ReadFileBytes(strSetup, bytes, &nError, &nSize)) {
+    if (!ReadFileBytes(strSetup, SETUP_MAX_BYTES, bytes, &nError, &nSize)) {
         if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND)
             report.findings.push_back(Say("文件夹“驱动和软件”里没有 setup.ini：每个按钮都会提示“%s”；"
                                           "请把工具表 setup.ini 放进 %s。",
@@ -524,10 +525,9 @@ void CheckSystemViews(const StickOptions& options, const ButtonRow& row, const S
                                           n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
                                           Shown(RelativeTo(options.strSystemDrive, strNative)).c_str()));
     }
-    std::string strLower(row.strDefaultPath);
-    for (char& ch : strLower)
-        ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    if (!bWow64 && strLower.find("sysnative") != std::string::npos && row.choice.nSource == ToolChoice::NOT_FOUND) {
+    CString strLower = row.strDefaultPath;
+    strLower.MakeLower();
+    if (!bWow64 && strLower.Find("sysnative") >= 0 && row.choice.nSource == ToolChoice::NOT_FOUND) {
         report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 经过 Sysnative，而 Sysnative 只在 64 位 Windows 上"
                                       "（给 32 位程序）才有，这台 32 位 Windows 上没有；请在盘上放一份工具并设置 Path。",
                                       n, c, strWhere.c_str()));
