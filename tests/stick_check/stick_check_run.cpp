@@ -75,15 +75,19 @@ HANDLE InheritableFile(const std::string& path)
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// UTF-8 after a byte-order mark as program text; other bytes as they are.
+std::string FromMarkedUtf8(const std::string& bytes)
+{
+    return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? GbkFromUtf8(bytes.substr(3)) : bytes;
+}
+
 // Output as program text: on a machine of another code page StickCheck
 // writes UTF-8 with a byte-order mark.
 std::string AsProgramText(const std::string& bytes)
 {
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        return GbkFromUtf8(bytes.substr(3));
-    if (!MachineUsesProgramCodePage() && !bytes.empty())
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0 && !MachineUsesProgramCodePage() && !bytes.empty())
         return GbkFromUtf8(bytes);
-    return bytes;
+    return FromMarkedUtf8(bytes);
 }
 
 // The numbered lines after a heading that holds marker, up to a blank line.
@@ -202,9 +206,8 @@ bool RunCheckOnCodePage(const char* pszLocale, const std::string& args, CheckRun
     const std::string native = e2e::NativePath(base.c_str());
     run = CheckRun();
     run.raw = testfiles::ReadBytes(native + ".out");
-    run.out = run.raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? GbkFromUtf8(run.raw.substr(3)) : run.raw;
-    std::string err = testfiles::ReadBytes(native + ".err");
-    run.err = err.compare(0, 3, "\xEF\xBB\xBF") == 0 ? GbkFromUtf8(err.substr(3)) : err;
+    run.out = FromMarkedUtf8(run.raw);
+    run.err = FromMarkedUtf8(testfiles::ReadBytes(native + ".err"));
     for (const char* ext : { ".out", ".err", ".done" })
         ::DeleteFileW(CWideText((native + ext).c_str()));
     if (done.empty() || done.compare(0, 4, "none") == 0)
