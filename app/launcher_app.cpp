@@ -23,14 +23,12 @@ const AppCommandMap* LauncherApp::GetCommandMap() const { return &s_commandMap; 
 
 LauncherApp::LauncherApp() = default;
 
-// The launcher window reads the two folders of the one application object.
-const CString& ProgramDir() { return theApp.m_strProgramDir; }
-const CString& SystemDrive() { return theApp.m_strSystemDrive; }
-
 void LauncherApp::DeriveDirectories()
 {
-    m_strProgramDir = RunningProgramDir();
-    m_strSystemDrive = RunningSystemDrive();
+    ProgramFolders folders = RunningProgramFolders();
+    m_strProgramDir = folders.strProgramDir;
+    m_strSystemDrive = folders.strSystemDrive;
+    m_strProgramDirUnusable = folders.strUnusable;
 }
 
 BOOL LauncherApp::InitInstance()
@@ -41,7 +39,8 @@ BOOL LauncherApp::InitInstance()
     DeriveDirectories();
 
     {
-        LauncherDialog dlg;
+        // The window gets the folders; it never reaches up for them.
+        LauncherDialog dlg(ProgramFolders{ m_strProgramDir, m_strSystemDrive, m_strProgramDirUnusable });
         m_pMainWnd = &dlg;
         dlg.DoModal();
         m_pMainWnd = nullptr;

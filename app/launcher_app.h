@@ -19,7 +19,10 @@ public:
     void DeriveDirectories();
 
     CString m_strSystemDrive;  // D:, no trailing backslash
-    CString m_strProgramDir;   // E: or E:\tools, no trailing backslash
+    CString m_strProgramDir;   // E: or E:\tools, no trailing backslash; empty when unusable
+    // Why the program directory cannot be used (a name GBK cannot hold and
+    // that has no short name), or empty.
+    CString m_strProgramDirUnusable;
 
 protected:
     const AppCommandMap* GetCommandMap() const override;

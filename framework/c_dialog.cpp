@@ -15,7 +15,15 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 {
 }
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() { DeleteProgramFont(); }
+
+void CDialog::DeleteProgramFont()
+{
+    if (m_hProgramFont) {
+        ::DeleteObject(m_hProgramFont);
+        m_hProgramFont = nullptr;
+    }
+}
 
 BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATEA lpDialogTemplate, CWnd* pParentWnd)
 {
@@ -59,8 +67,32 @@ DWORD TemplateStyle(LPCDLGTEMPLATEA lpTemplate)
 
 }  // namespace
 
+// The dialog manager makes the template's font with the default character
+// set, which means the machine's: off 936 the font mapper then gives 宋体 a
+// Latin font, and the dialog's Chinese texts come out as boxes (Windows may
+// hide it by font linking, XP without East Asian support cannot). On a 936
+// machine the default set is GB2312_CHARSET already, and nothing changes.
+void CDialog::UseProgramCharSet()
+{
+    HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    LOGFONTW lf;
+    if (!hFont || MachineUsesProgramCodePage() || ::GetObjectW(hFont, sizeof(lf), &lf) != sizeof(lf) ||
+        lf.lfCharSet != DEFAULT_CHARSET)
+        return;
+    lf.lfCharSet = GB2312_CHARSET;
+    DeleteProgramFont();
+    m_hProgramFont = ::CreateFontIndirectW(&lf);
+    if (!m_hProgramFont)
+        return;
+    for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        if (reinterpret_cast<HFONT>(::SendMessageW(hChild, WM_GETFONT, 0, 0)) == hFont)
+            ::SendMessageW(hChild, WM_SETFONT, reinterpret_cast<WPARAM>(m_hProgramFont), FALSE);
+    }
+}
+
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
+    UseProgramCharSet();
     RECT rcBefore;
     ::GetWindowRect(m_hWnd, &rcBefore);
     const BOOL bResult = OnInitDialog();
@@ -142,6 +174,7 @@ INT_PTR CDialog::DoModal()
             ::SetActiveWindow(hOwner);
         ::DestroyWindow(hWnd);
     }
+    DeleteProgramFont();  // no control uses it any more
     m_bContinueModal = FALSE;
     return m_nModalResult;
 }

@@ -10,6 +10,11 @@
 // again for the loop outside. The owner is enabled again before the dialog
 // window is destroyed.
 //
+// Before OnInitDialog, off a 936 machine, a template font with the default
+// character set is given to the controls again with code page 936's set
+// (GB2312_CHARSET), so that a Chinese face draws the Chinese texts there
+// too; the dialog owns that font until its window is gone.
+//
 // After OnInitDialog the dialog is centred on its owner (on the screen when
 // it has none), unless it placed itself: its template centres it otherwise
 // (DS_CENTER, DS_CENTERMOUSE), gives absolute coordinates (DS_ABSALIGN) or
@@ -63,11 +68,14 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    void UseProgramCharSet();
+    void DeleteProgramFont();
     BOOL PlacedItself(const RECT& rcBefore) const;
     HWND FindOwner() const;
     void RunModalLoop();
 
     DWORD m_dwTemplateStyle = 0;
+    HFONT m_hProgramFont = nullptr;  // the template's font with 936's character set
     BOOL m_bContinueModal = FALSE;
     INT_PTR m_nModalResult = -1;
 };

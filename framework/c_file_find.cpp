@@ -38,7 +38,14 @@ void CFileFind::Close()
 
 CString CFileFind::GetFileName() const
 {
-    return m_bFound ? TextFromWide(m_found.cFileName) : CString();
+    CString strName;
+    if (!m_bFound)
+        return strName;
+    // A name GBK cannot hold goes by its short name, never with '?' in it;
+    // without one there is no name the program could use.
+    if (!TextFromWideExact(m_found.cFileName, -1, strName))
+        TextFromWideExact(m_found.cAlternateFileName, -1, strName);
+    return strName;
 }
 
 BOOL CFileFind::IsDirectory() const

@@ -13,24 +13,25 @@ CWideText::CWideText(LPCSTR psz)
         m_pwsz = reinterpret_cast<LPCWSTR>(psz);
         return;
     }
-    int nBytes = static_cast<int>(strlen(psz));
-    if (nBytes > 0) {
-        int n = ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, psz, nBytes, nullptr, 0);
-        if (n > 0) {
-            m_text.resize(n);
-            ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, psz, nBytes, &m_text[0], n);
-        }
-    }
-    m_pwsz = m_text.c_str();
+    Convert(psz, static_cast<int>(strlen(psz)));
 }
 
 CWideText::CWideText(LPCSTR pch, int nBytes)
 {
-    if (pch && nBytes > 0) {
+    Convert(pch, pch ? nBytes : 0);
+}
+
+void CWideText::Convert(LPCSTR pch, int nBytes)
+{
+    if (nBytes > 0) {
         int n = ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, pch, nBytes, nullptr, 0);
         if (n > 0) {
             m_text.resize(n);
-            ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, pch, nBytes, &m_text[0], n);
+            n = ::MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, pch, nBytes, &m_text[0], n);
+        }
+        if (n <= 0) {
+            m_text.clear();
+            m_bFailed = TRUE;
         }
     }
     m_pwsz = m_text.c_str();
@@ -97,6 +98,56 @@ BOOL TextFromWideExact(LPCWSTR pwch, int nChars, CString& rText, int* pnBadChar)
     return TRUE;
 }
 
+namespace {
+
+bool IsPathSeparator(WCHAR ch) { return ch == L'\\' || ch == L'/'; }
+
+} // namespace
+
+BOOL PathFromWide(LPCWSTR pwszPath, CString& rPath, CString* pstrPart)
+{
+    rPath.Empty();
+    if (pstrPart)
+        pstrPart->Empty();
+    if (!pwszPath)
+        return TRUE;
+    if (TextFromWideExact(pwszPath, -1, rPath))
+        return TRUE;
+    // Part by part: each that GBK cannot hold by the last part of the short
+    // name of the path up to it.
+    const std::wstring path = pwszPath;
+    CString strResult;
+    for (size_t nStart = 0; nStart <= path.size();) {
+        size_t nEnd = nStart;
+        while (nEnd < path.size() && !IsPathSeparator(path[nEnd]))
+            ++nEnd;
+        const int nChars = static_cast<int>(nEnd - nStart);
+        CString strPart;
+        if (!TextFromWideExact(path.data() + nStart, nChars, strPart)) {
+            const std::wstring upTo = path.substr(0, nEnd);
+            DWORD n = ::GetShortPathNameW(upTo.c_str(), nullptr, 0);
+            std::wstring shortPath(n > 0 ? n : 1, L'\0');
+            n = n > 0 ? ::GetShortPathNameW(upTo.c_str(), &shortPath[0], n) : 0;
+            shortPath.resize(n < shortPath.size() ? n : 0);
+            size_t nLast = shortPath.size();
+            while (nLast > 0 && !IsPathSeparator(shortPath[nLast - 1]))
+                --nLast;
+            if (shortPath.empty() ||
+                !TextFromWideExact(shortPath.data() + nLast, static_cast<int>(shortPath.size() - nLast), strPart)) {
+                if (pstrPart)
+                    *pstrPart = TextFromWide(path.data() + nStart, nChars);
+                return FALSE;
+            }
+        }
+        strResult += strPart;
+        if (nEnd < path.size())
+            strResult += static_cast<char>(path[nEnd]);
+        nStart = nEnd + 1;
+    }
+    rPath = strResult;
+    return TRUE;
+}
+
 LPCSTR NextChar(LPCSTR p)
 {
     if (!p || !*p)
@@ -154,7 +205,13 @@ LOGFONTW WideLogFont(const LOGFONTA& lf)
     CWideText face(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE)));
     size_t nChars = face.Text().size() < LF_FACESIZE - 1 ? face.Text().size() : LF_FACESIZE - 1;
     memcpy(lfWide.lfFaceName, face.Text().data(), nChars * sizeof(WCHAR));
+    lfWide.lfCharSet = ProgramCharSet(lf.lfCharSet);
     return lfWide;
+}
+
+BYTE ProgramCharSet(BYTE nCharSet)
+{
+    return nCharSet == DEFAULT_CHARSET ? static_cast<BYTE>(GB2312_CHARSET) : nCharSet;
 }
 
 LOGFONTA ProgramLogFont(const LOGFONTW& lf)

@@ -1,8 +1,11 @@
 // The program's code page and the one place where its text meets the system.
 //   PROGRAM_CODE_PAGE    936 (GBK): every string inside the program is GBK bytes
 //   CWideText            program text as UTF-16, for one call of a wide function
-//   TextFromWide         UTF-16 from the system as program text
+//   TextFromWide         UTF-16 from the system as program text to show,
+//                        '?' for a character that has no GBK form
 //   TextFromWideExact    the same, refusing a character that has no GBK form
+//   PathFromWide         a path from the system as program text: a part GBK
+//                        cannot hold goes by its short (8.3) name, never '?'
 //   IsLeadByte, NextChar double-byte characters of the program's code page
 //   WideFromUtf8, BytesFromWide  UTF-8 and other code pages, for files and
 //                        output that are not program text
@@ -41,21 +44,39 @@ public:
     // UTF-16 units, without the terminator; 0 for null or a resource number.
     int GetLength() const { return static_cast<int>(m_text.size()); }
     const std::wstring& Text() const { return m_text; }
+    // TRUE when text that was there could not be converted (the system ran
+    // out of memory): the result is then L"" although the text was not
+    // empty, and a caller that names a file with it must not go on.
+    BOOL Failed() const { return m_bFailed; }
 
 private:
+    void Convert(LPCSTR pch, int nBytes);
+
     std::wstring m_text;
     LPCWSTR m_pwsz = nullptr;
+    BOOL m_bFailed = FALSE;
 };
 
 // UTF-16 as program text. nChars -1 takes the text up to its terminator. With
 // nMaxBytes >= 0 the result holds at most that many bytes, cut before a
 // character that would not fit whole (never after half of one). A character
-// without a GBK form becomes '?', as on a 936 machine.
+// without a GBK form becomes '?', as on a 936 machine: for text that is only
+// shown. A path goes through PathFromWide, a text the program acts on
+// through TextFromWideExact: a '?' in a path names another file, or none.
 CString TextFromWide(LPCWSTR pwch, int nChars = -1, int nMaxBytes = -1);
 
 // The same, but FALSE (and rText empty) when a character has no GBK form;
 // *pnBadChar then gets the index of the first such UTF-16 unit.
 BOOL TextFromWideExact(LPCWSTR pwch, int nChars, CString& rText, int* pnBadChar = nullptr);
+
+// A path from the system (a module's, a folder's, a found file's) as program
+// text, whole, however many bytes it takes. Where a part (a folder or file
+// name between backslashes) has a character without a GBK form, that part
+// is replaced by its short (8.3) name, which is ASCII and names the same
+// entry; FAT sticks always have one. FALSE, with rPath empty, when such a
+// part has no short name (NTFS with short names turned off, or an entry
+// that does not exist); *pstrPart then gets that part as it can be shown.
+BOOL PathFromWide(LPCWSTR pwszPath, CString& rPath, CString* pstrPart = nullptr);
 
 // The lead bytes of code page 936: 0x81 to 0xFE.
 inline BOOL IsLeadByte(BYTE ch) { return ch >= 0x81 && ch <= 0xFE; }
@@ -79,5 +100,12 @@ BOOL MachineUsesProgramCodePage();
 // The program keeps font descriptions as LOGFONTA, face name in GBK; the
 // system gets and gives LOGFONTW (CreateFontIndirectW, GetObjectW). A face
 // name is cut to whole characters that fit the structure with a terminator.
+// The default character set goes to the system as GB2312_CHARSET, the set
+// of code page 936: DEFAULT_CHARSET means the machine's set, and off 936 the
+// font mapper would give 宋体 a Latin font that draws Chinese as boxes. On
+// a 936 machine the default already means GB2312_CHARSET.
 LOGFONTW WideLogFont(const LOGFONTA& lf);
 LOGFONTA ProgramLogFont(const LOGFONTW& lf);
+// The character set a font of program text asks for: GB2312_CHARSET for
+// DEFAULT_CHARSET, any other set as it is.
+BYTE ProgramCharSet(BYTE nCharSet);

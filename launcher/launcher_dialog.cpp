@@ -9,7 +9,6 @@
 #include "framework/shell_com.h"
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
-#include "launcher/program_folders.h"
 #include "launcher/resource_text.h"
 #include "res/resource.h"
 
@@ -35,13 +34,17 @@ BEGIN_MESSAGE_MAP(LauncherDialog, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_TOOL1, IDC_TOOL8, OnToolClicked)
 END_MESSAGE_MAP()
 
-LauncherDialog::LauncherDialog(CWnd* pParent)
+LauncherDialog::LauncherDialog(const ProgramFolders& folders, CWnd* pParent)
     : CDialog(IDD_LAUNCHER_DIALOG, pParent),
       m_btnTool8(TRUE), m_btnTool7(TRUE), m_btnTool6(TRUE), m_btnTool5(TRUE),
-      m_btnTool4(TRUE), m_btnTool3(TRUE), m_btnTool2(TRUE), m_btnTool1(TRUE)
+      m_btnTool4(TRUE), m_btnTool3(TRUE), m_btnTool2(TRUE), m_btnTool1(TRUE),
+      m_strProgramDir(folders.strProgramDir), m_strSystemDrive(folders.strSystemDrive),
+      m_strProgramDirUnusable(folders.strUnusable)
 {
     m_hAppIcon = ::LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDR_MAINFRAME));
 }
+
+LauncherDialog::LauncherDialog(CWnd* pParent) : LauncherDialog(RunningProgramFolders(), pParent) {}
 
 LauncherDialog::~LauncherDialog() = default;
 
@@ -99,10 +102,12 @@ BOOL LauncherDialog::OnInitDialog()
     SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_SHOWWINDOW);
     CenterWindow();
 
-    // The tool table is read last, once, and kept for the window's life.
+    // The tool table is read last, once, and kept for the window's life;
+    // nothing else of the file is kept.
     for (int n = 1; n <= TOOL_COUNT; ++n)
         ReadToolEntry(n, m_strToolPath[n - 1], m_strToolDescription[n - 1],
                       m_strToolDefaultPath[n - 1]);
+    m_pSetupFile.reset();
     return TRUE;  // the dialog manager sets the focus
 }
 
@@ -139,6 +144,28 @@ HCURSOR LauncherDialog::OnQueryDragIcon()
     return static_cast<HCURSOR>(m_hAppIcon);
 }
 
+// A client area larger than the image (Wine's frame leaves 7 rows more)
+// shows no black band: what the image does not cover takes the colour of
+// the image's edge beside it, its last column drawn on to the right, its
+// last row down, its corner pixel in the corner.
+void LauncherDialog::FillBeyondImage(CDC& dc, int cxClient, int cyClient, int cxImage, int cyImage) const
+{
+    if (cxImage <= 0 || cyImage <= 0)
+        return;
+    const int cxCovered = cxImage < cxClient ? cxImage : cxClient;
+    const int cyCovered = cyImage < cyClient ? cyImage : cyClient;
+    struct Piece { RECT rcDst; RECT rcSrc; bool bNeeded; };
+    const Piece pieces[] = {
+        { { cxImage, 0, cxClient, cyCovered }, { cxImage - 1, 0, cxImage, cyCovered }, cxClient > cxImage },
+        { { 0, cyImage, cxCovered, cyClient }, { 0, cyImage - 1, cxCovered, cyImage }, cyClient > cyImage },
+        { { cxImage, cyImage, cxClient, cyClient }, { cxImage - 1, cyImage - 1, cxImage, cyImage },
+          cxClient > cxImage && cyClient > cyImage },
+    };
+    for (const Piece& piece : pieces)
+        if (piece.bNeeded)
+            m_bmpBackground.StretchDraw(&dc, &piece.rcDst, &piece.rcSrc);
+}
+
 // Composed off-screen and copied in one blit, so the window never shows a
 // half-drawn background.
 BOOL LauncherDialog::OnEraseBkgnd(CDC* pDC)
@@ -168,6 +195,7 @@ BOOL LauncherDialog::OnEraseBkgnd(CDC* pDC)
     m_bmpBackground.GetBitmap(&bm);
     const RECT rcImage = { 0, 0, bm.bmWidth, bm.bmHeight };
     m_bmpBackground.Draw(&dcMem, 0, 0, &rcImage);
+    FillBeyondImage(dcMem, rcClient.Width(), rcClient.Height(), bm.bmWidth, bm.bmHeight);
 
     pDC->BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &dcMem, 0, 0, SRCCOPY);
 
@@ -193,17 +221,34 @@ void LauncherDialog::OnToolClicked(UINT nID)
 void LauncherDialog::ReadToolEntry(int nEntry, CString& strPath, CString& strDescription,
                                    CString& strDefaultPath)
 {
-    ReadToolValues(SetupFilePath(ProgramDir()), nEntry, strPath, strDescription, strDefaultPath);
+    // Without a usable folder there is no setup.ini to read: an empty one
+    // would name \驱动和软件\setup.ini in the root of the current drive.
+    if (m_strProgramDir.IsEmpty())
+        return;
+    if (!m_pSetupFile)
+        m_pSetupFile.reset(new ToolTableFile(SetupFilePath(m_strProgramDir)));
+    m_pSetupFile->ReadToolValues(nEntry, strPath, strDescription, strDefaultPath);
+}
+
+const CString& LauncherDialog::ToolDescription(int nTool) const
+{
+    static const CString strNone;
+    return nTool >= 0 && nTool < TOOL_COUNT ? m_strToolDescription[nTool] : strNone;
 }
 
 void LauncherDialog::LaunchTool(int nTool)
 {
     if (nTool < 0 || nTool >= TOOL_COUNT)
         return;
-    ToolChoice choice = ChooseToolFile(SystemDrive(), m_strToolDefaultPath[nTool], ProgramDir(),
+    ToolChoice choice = ChooseToolFile(m_strSystemDrive, m_strToolDefaultPath[nTool], m_strProgramDir,
                                        m_strToolPath[nTool]);
     if (choice.nSource == ToolChoice::NOT_FOUND) {
-        MessageBox("没有找到配置的可执行程序!", "错误", MB_ICONERROR);
+        // A folder the launcher cannot use is said as it is: the tool
+        // table could not be read, so "not found" would be a false word.
+        if (m_strProgramDir.IsEmpty() && !m_strProgramDirUnusable.IsEmpty())
+            MessageBox(m_strProgramDirUnusable, "错误", MB_ICONERROR);
+        else
+            MessageBox("没有找到配置的可执行程序!", "错误", MB_ICONERROR);
         return;
     }
     AfxInitShellCom();

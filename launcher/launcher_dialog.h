@@ -16,11 +16,18 @@
 #include "controls/markup_label/markup_label.h"
 #include "controls/skin_button/skin_button.h"
 #include "gfx/skin_bitmap.h"
+#include "launcher/program_folders.h"
 #include "launcher/tool_table.h"
+
+#include <memory>
 
 class LauncherDialog : public CDialog
 {
 public:
+    // The folders that configured paths are resolved against come from the
+    // application object, which owns them.
+    explicit LauncherDialog(const ProgramFolders& folders, CWnd* pParent = nullptr);
+    // The folders of the running process, derived as the application does.
     explicit LauncherDialog(CWnd* pParent = nullptr);
     ~LauncherDialog() override;
 
@@ -28,12 +35,18 @@ public:
     void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
 
     // Reads section Tools_<nEntry> of setup.ini into the three strings.
-    // A value that is missing or empty leaves its string as it was.
+    // A value that is missing or empty leaves its string as it was. The
+    // file is read once for all the entries read while the window
+    // initialises; nothing is read when the program directory is unusable.
     void ReadToolEntry(int nEntry, CString& strPath, CString& strDescription,
                        CString& strDefaultPath);
     // Starts the tool of index nTool (0 to 7) through the shell, or tells
-    // the user that it was not found.
+    // the user that it was not found (or that the program directory's name
+    // cannot be used, and why).
     void LaunchTool(int nTool);
+
+    // Tool i's Description (0 to 7), as setup.ini gives it; empty outside.
+    const CString& ToolDescription(int nTool) const;
 
     SkinBitmap m_bmpBackground;   // bitmap 129, attached while initialising
     MarkupLabel m_markupLabel;    // control 1008: hidden and empty
@@ -49,6 +62,13 @@ public:
     CString m_strToolPath[TOOL_COUNT];
     CString m_strToolDescription[TOOL_COUNT];  // kept, never shown
     CString m_strToolDefaultPath[TOOL_COUNT];
+
+    // Handed down at construction and only read: E: or E:\tools (empty when
+    // the folder's name cannot be used, m_strProgramDirUnusable says why),
+    // and D:.
+    CString m_strProgramDir;
+    CString m_strSystemDrive;
+    CString m_strProgramDirUnusable;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -66,4 +86,10 @@ protected:
     void OnToolClicked(UINT nID);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void FillBeyondImage(CDC& dc, int cxClient, int cyClient, int cxImage, int cyImage) const;
+
+    // setup.ini while the tool table is read, then nothing of it.
+    std::unique_ptr<ToolTableFile> m_pSetupFile;
 };

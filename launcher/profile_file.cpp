@@ -89,10 +89,13 @@ BOOL ReadFileBytes(LPCSTR pszFile, ULONGLONG nMaxBytes, std::string& bytes, DWOR
 {
     bytes.clear();
     DWORD nError = ERROR_SUCCESS;
-    HANDLE hFile = ::CreateFileW(CWideText(pszFile ? pszFile : ""), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
+    CWideText file(pszFile ? pszFile : "");
+    HANDLE hFile = file.Failed() ? INVALID_HANDLE_VALUE
+                                 : ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.Failed()) {
+        nError = ERROR_NOT_ENOUGH_MEMORY;
+    } else if (hFile == INVALID_HANDLE_VALUE) {
         nError = ::GetLastError();
     } else {
         nError = ReadOpenFile(hFile, nMaxBytes, bytes, pnSize);
@@ -128,25 +131,34 @@ void ProfileFile::Parse(const char* pBytes, size_t nBytes)
 
 void ProfileFile::ParseText(const std::wstring& text)
 {
+    m_sections.clear();
     // Keys before the first section belong to a section without a name.
     m_sections.emplace_back();
+    int nLine = 1;
     for (size_t nNext = 0; nNext < text.size();) {
         size_t nStart = nNext;
         while (nNext < text.size() && !EndsLine(text[nNext]))
             ++nNext;
         std::wstring line = Trimmed(text.substr(nStart, nNext - nStart));
-        while (nNext < text.size() && EndsLine(text[nNext]))
+        const int nThisLine = nLine;
+        // The reader passes every line end at once; CR LF is one of them.
+        while (nNext < text.size() && EndsLine(text[nNext])) {
+            if (!(text[nNext] == L'\r' && nNext + 1 < text.size() && text[nNext + 1] == L'\n'))
+                ++nLine;
             ++nNext;
+        }
         if (line.empty())
             continue;
 
         size_t nClose = line.rfind(L']');
         if (line[0] == L'[' && nClose != std::wstring::npos) {
             m_sections.emplace_back();
+            m_sections.back().nLine = nThisLine;
             m_sections.back().strName = UpToZero(Trimmed(line.substr(1, nClose - 1)));
             continue;
         }
-        Key key;
+        ProfileKey key;
+        key.nLine = nThisLine;
         size_t nEquals = line.find(L'=');
         if (nEquals == std::wstring::npos) {
             key.strName = UpToZero(line);
@@ -159,47 +171,55 @@ void ProfileFile::ParseText(const std::wstring& text)
     }
 }
 
+const ProfileKey* ProfileFile::FindKey(LPCWSTR pszSection, LPCWSTR pszKey) const
+{
+    if (!pszSection || !pszKey || !*pszKey)
+        return nullptr;
+    const std::wstring strSection = Lowered(Trimmed(pszSection));
+    const std::wstring strKey = Lowered(Trimmed(pszKey));
+    for (const ProfileSection& section : m_sections) {
+        if (!SameName(section.strName, strSection))
+            continue;
+        // Only the first section of the name counts, and in it the first key.
+        for (const ProfileKey& key : section.keys)
+            if (SameName(key.strName, strKey))
+                return &key;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::wstring ProfileFile::Unquoted(const std::wstring& strValue)
+{
+    if (strValue.size() >= 2 && (strValue[0] == L'"' || strValue[0] == L'\'') && strValue.back() == strValue[0])
+        return strValue.substr(1, strValue.size() - 2);
+    return strValue;
+}
+
 BOOL ProfileFile::GetValue(LPCWSTR pszSection, LPCWSTR pszKey, int nBufferChars,
                            std::wstring& rValue) const
 {
     rValue.clear();
-    if (!pszSection || !pszKey || !*pszKey || nBufferChars <= 0)
+    const ProfileKey* pKey = nBufferChars > 0 ? FindKey(pszSection, pszKey) : nullptr;
+    if (!pKey || !pKey->bHasValue)
         return FALSE;
-    const std::wstring strSection = Lowered(Trimmed(pszSection));
-    const std::wstring strKey = Lowered(Trimmed(pszKey));
-    for (const Section& section : m_sections) {
-        if (!SameName(section.strName, strSection))
-            continue;
-        // Only the first section of the name counts, and in it the first key.
-        for (const Key& key : section.keys) {
-            if (!SameName(key.strName, strKey))
-                continue;
-            if (!key.bHasValue)
-                return FALSE;
-            // One pair of matching quotes comes off, the closing one only
-            // where it reached the buffer whole: then the character before
-            // it goes as well when it took the buffer's last place.
-            std::wstring strValue = key.strValue;
-            bool bQuoted = strValue.size() >= 2 && (strValue[0] == L'"' || strValue[0] == L'\'') &&
-                           strValue.back() == strValue[0];
-            if (bQuoted)
-                strValue.erase(0, 1);
-            size_t nCopied = strValue.size() < static_cast<size_t>(nBufferChars - 1)
-                                 ? strValue.size() : static_cast<size_t>(nBufferChars - 1);
-            rValue = strValue.substr(0, nCopied);
-            if (bQuoted && static_cast<size_t>(nBufferChars) >= strValue.size() && !rValue.empty())
-                rValue.pop_back();
-            return TRUE;
-        }
-        return FALSE;
-    }
-    return FALSE;
+    // The quotes are discarded, and the string is cut only where it does
+    // not fit the buffer with its terminator.
+    rValue = Unquoted(pKey->strValue);
+    if (rValue.size() > static_cast<size_t>(nBufferChars - 1))
+        rValue.resize(static_cast<size_t>(nBufferChars - 1));
+    return TRUE;
 }
 
 CString ProfileFile::GetString(LPCSTR pszSection, LPCSTR pszKey, int nBufferBytes) const
 {
+    return GetString(pszSection, pszKey, nBufferBytes, nBufferBytes - 1);
+}
+
+CString ProfileFile::GetString(LPCSTR pszSection, LPCSTR pszKey, int nBufferChars, int nMaxBytes) const
+{
     std::wstring strValue;
-    if (!GetValue(CWideText(pszSection), CWideText(pszKey), nBufferBytes, strValue))
+    if (!GetValue(CWideText(pszSection), CWideText(pszKey), nBufferChars, strValue))
         return CString();
-    return TextFromWide(strValue.c_str(), static_cast<int>(strValue.size()), nBufferBytes - 1);
+    return TextFromWide(strValue.c_str(), static_cast<int>(strValue.size()), nMaxBytes);
 }

@@ -3,7 +3,6 @@
 
 #include "framework/c_file_find.h"
 #include "framework/code_page.h"
-#include "launcher/profile_file.h"
 
 #include <string.h>
 
@@ -43,29 +42,39 @@ CString SetupFilePath(const CString& strProgramDir)
 
 // One value by the profile API, as the program's code page reads it: the
 // path converted from 936, the value converted back and cut to the bytes the
-// ANSI form would leave in the same buffer (never half a character).
+// ANSI form would leave in a buffer of 1,024 bytes (never half a character).
 CString ReadProfileValue(LPCSTR pszSetupFile, LPCSTR pszSection, LPCSTR pszKey)
 {
-    WCHAR szValue[TOOL_VALUE_BUFFER_SIZE] = {};
+    CWideText file(pszSetupFile);
+    if (file.Failed())
+        return CString();
+    WCHAR szValue[TOOL_VALUE_BUFFER_CHARS] = {};
     DWORD nChars = ::GetPrivateProfileStringW(CWideText(pszSection), CWideText(pszKey), L"", szValue,
-                                              TOOL_VALUE_BUFFER_SIZE, CWideText(pszSetupFile));
-    return TextFromWide(szValue, static_cast<int>(nChars), TOOL_VALUE_BUFFER_SIZE - 1);
+                                              TOOL_VALUE_BUFFER_CHARS, file);
+    return TextFromWide(szValue, static_cast<int>(nChars), TOOL_VALUE_MAX_BYTES);
 }
 
-void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
-                    CString& strDefaultPath)
+ToolTableFile::ToolTableFile(LPCSTR pszSetupFile)
+    : m_strFile(pszSetupFile), m_bSystemReads(MachineUsesProgramCodePage())
+{
+    // The profile API decodes a file without a byte-order mark with the
+    // machine's code page: only on a 936 machine does it read GBK.
+    if (!m_bSystemReads)
+        m_file.Load(m_strFile);
+}
+
+CString ToolTableFile::GetValue(LPCSTR pszSection, LPCSTR pszKey) const
+{
+    if (m_bSystemReads)
+        return ReadProfileValue(m_strFile, pszSection, pszKey);
+    return m_file.GetString(pszSection, pszKey, TOOL_VALUE_BUFFER_CHARS, TOOL_VALUE_MAX_BYTES);
+}
+
+void ToolTableFile::ReadToolValues(int nEntry, CString& strPath, CString& strDescription,
+                                   CString& strDefaultPath) const
 {
     CString strSection;
     strSection.Format("Tools_%d", nEntry);
-
-    // The profile API decodes a file without a byte-order mark with the
-    // machine's code page: only on a 936 machine does it read GBK. Anywhere
-    // else the file is read here by the same rules.
-    const BOOL bSystemReads = MachineUsesProgramCodePage();
-    ProfileFile file;
-    if (!bSystemReads)
-        file.Load(pszSetupFile);
-
     struct Key { LPCSTR pszName; CString* pValue; };
     const Key keys[] = {
         { "Path", &strPath },
@@ -73,11 +82,16 @@ void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& 
         { "DefaultPath", &strDefaultPath },
     };
     for (const Key& key : keys) {
-        CString strValue = bSystemReads ? ReadProfileValue(pszSetupFile, strSection, key.pszName)
-                                        : file.GetString(strSection, key.pszName, TOOL_VALUE_BUFFER_SIZE);
+        CString strValue = GetValue(strSection, key.pszName);
         if (!strValue.IsEmpty())
             *key.pValue = strValue;
     }
+}
+
+void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
+                    CString& strDefaultPath)
+{
+    ToolTableFile(pszSetupFile).ReadToolValues(nEntry, strPath, strDescription, strDefaultPath);
 }
 
 CString ToolCandidate(const CString& strBase, const CString& strValue)
@@ -99,7 +113,9 @@ ToolChoice ChooseToolFile(const CString& strSystemDrive, const CString& strDefau
         { &strProgramDir, &strPath, ToolChoice::PROGRAM_DIR },
     };
     for (const Candidate& c : candidates) {
-        if (c.pValue->IsEmpty())
+        // Without its base folder a value would name a file in the root of
+        // the current drive: never tried.
+        if (c.pValue->IsEmpty() || c.pBase->IsEmpty())
             continue;
         CString strFile = ToolCandidate(*c.pBase, *c.pValue);
         if (ToolFileExists(finder, strFile)) {

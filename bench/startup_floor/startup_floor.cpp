@@ -251,6 +251,17 @@ void EraseBackground(HWND hDlg, HDC hDC)
     BITMAP bm = {};
     GetObjectW(g_hBackground, sizeof bm, &bm);
     Blit(hMem, 0, 0, bm.bmWidth, bm.bmHeight, g_hBackground, 0, 0);
+    // Beyond the image, its edge drawn on: last column right, last row down, corner pixel.
+    const int w = bm.bmWidth, h = bm.bmHeight;
+    const int cxIn = w < rc.right ? w : rc.right, cyIn = h < rc.bottom ? h : rc.bottom;
+    if (w > 0 && h > 0) {
+        if (rc.right > w)
+            Blit(hMem, w, 0, rc.right - w, cyIn, g_hBackground, w - 1, 0, 1, cyIn);
+        if (rc.bottom > h)
+            Blit(hMem, 0, h, cxIn, rc.bottom - h, g_hBackground, 0, h - 1, cxIn, 1);
+        if (rc.right > w && rc.bottom > h)
+            Blit(hMem, w, h, rc.right - w, rc.bottom - h, g_hBackground, w - 1, h - 1, 1, 1);
+    }
     BitBlt(hDC, 0, 0, rc.right, rc.bottom, hMem, 0, 0, SRCCOPY);
     SelectObject(hMem, hOld);
     DeleteObject(hCompose);

@@ -697,8 +697,12 @@ LONG MarkupLabel::ReadRegistryString(HKEY hRoot, const char* pszSubKey, char* ps
     LONG nSize = REGISTRY_VALUE_SIZE * sizeof(WCHAR);
     nResult = ::RegQueryValueW(hKey, nullptr, szValue, &nSize);
     if (nResult == ERROR_SUCCESS) {
-        CString strValue = TextFromWide(szValue);
-        if (strValue.GetLength() >= REGISTRY_VALUE_SIZE)
+        // A command line with '?' for what GBK lacks would name another
+        // program, or none: such a value is not used.
+        CString strValue;
+        if (!TextFromWideExact(szValue, -1, strValue))
+            nResult = ERROR_NO_UNICODE_TRANSLATION;
+        else if (strValue.GetLength() >= REGISTRY_VALUE_SIZE)
             nResult = ERROR_MORE_DATA;
         else
             memcpy(pszOut, static_cast<LPCSTR>(strValue), strValue.GetLength() + 1);

@@ -147,7 +147,8 @@ std::string WriteFailureReason(DWORD nError)
     return strOurs.empty() ? strSaid : strOurs + "（系统说：" + strSaid + "）";
 }
 
-BOOL FixEncoding(const CString& strSetup, std::string& strMessage)
+BOOL FixEncoding(const CString& strSetup, const CString& strProgramDir, const CString& strSystemDrive,
+                 std::string& strMessage)
 {
     LPCSTR pszSetup = strSetup;
     std::string bytes;
@@ -161,6 +162,29 @@ BOOL FixEncoding(const CString& strSetup, std::string& strMessage)
     if (setup.nEncoding == SetupEncoding::Ansi) {
         strMessage = Say("%s 不是 UTF-8 或 UTF-16 文本，不用改写。", pszSetup);
         return TRUE;
+    }
+    // Valid UTF-8 can be GBK: the files the paths name in each reading
+    // decide, and a file nothing decides is left as it is.
+    const ReadingVerdict verdict = DecideReading(bytes, setup, strProgramDir, strSystemDrive);
+    if (verdict.nReading == SetupReading::Gbk && setup.nEncoding == SetupEncoding::Utf8) {
+        strMessage = Say("%s 按 GBK 读时第 %d 行起的路径找得到文件：它是 GBK 文本（它的字节碰巧也是有效的 UTF-8），"
+                         "启动器读得对，不用改写。", pszSetup, verdict.nFirstLine);
+        return TRUE;
+    }
+    if (verdict.nReading == SetupReading::Gbk && setup.nEncoding == SetupEncoding::Utf8Bom) {
+        strMessage = Say("%s 开头有 UTF-8 的字节顺序标记（BOM），但按 GBK 读时第 %d 行起的路径才找得到文件：改存会让它们找不到，"
+                         "没有改写；请在编辑器里把它另存为不带 BOM 的 GBK。", pszSetup, verdict.nFirstLine);
+        return FALSE;
+    }
+    if (verdict.nReading == SetupReading::CannotTell && setup.nEncoding == SetupEncoding::Utf8) {
+        strMessage = verdict.nDiffering > 0
+                         ? Say("%s 没有编码标记，按 GBK 和按 UTF-8 都读得通，而第 %d 行起的路径按哪一种读法都找不到文件，"
+                               "分不出它是哪一种编码，没有改写；请先把工具放到盘上再运行 --fix-encoding，"
+                               "或在编辑器里把它另存为 GBK。", pszSetup, verdict.nFirstLine)
+                         : Say("%s 没有编码标记，按 GBK 和按 UTF-8 都读得通，路径里又没有中文可以判断，分不出它是哪一种编码，"
+                               "没有改写；它的路径两种读法都一样，点击不受影响；要改存，请在编辑器里把它另存为 GBK。",
+                               pszSetup);
+        return FALSE;
     }
     std::wstring text;
     if (!DecodeToUtf16(bytes, setup.nEncoding, text)) {

@@ -12,7 +12,17 @@
 // beside it and put in place with one replace. TRUE when the file now is
 // GBK text (also when it was already), with what was done in strMessage;
 // FALSE with the reason, and where the original is, when it was not done.
-BOOL FixEncoding(const CString& strSetup, std::string& strMessage);
+//
+// What it rewrites: UTF-16 with a byte-order mark; UTF-8 with a mark, unless
+// its paths read as GBK name existing files (then it is GBK and a rewrite
+// would break it); UTF-8 without a mark only when its paths read as UTF-8
+// name existing files and read as GBK name none. Valid UTF-8 without a mark
+// whose paths name files in neither reading (or that differs from GBK only
+// outside its paths) could be either: it says so and writes nothing. The
+// paths are the Path values below strProgramDir and the DefaultPath values
+// below strSystemDrive.
+BOOL FixEncoding(const CString& strSetup, const CString& strProgramDir, const CString& strSystemDrive,
+                 std::string& strMessage);
 
 // Whether the name of the backup is free, from GetFileAttributes: only a
 // file or path that is not found leaves it free; any other failure (no

@@ -2,13 +2,10 @@
 #include "programs/stick_check/setup_text.h"
 
 #include "framework/code_page.h"
+#include "launcher/profile_file.h"
 
-#include <algorithm>
 
 namespace {
-
-// The profile reader also takes the old end-of-file mark for a blank.
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\x1A'; }
 
 // The profile reader ends a line at CR LF, at LF and at a lone CR.
 bool EndsLine(const std::string& s, size_t i)
@@ -16,63 +13,52 @@ bool EndsLine(const std::string& s, size_t i)
     return s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
 }
 
-std::string Trim(const std::string& s)
+// A control character that no text editor writes: anything below a blank
+// but tab, line feed, carriage return and the old end-of-file mark.
+bool IsBinaryChar(wchar_t ch)
 {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+    return ch < 0x20 && ch != L'\t' && ch != L'\n' && ch != L'\r' && ch != 0x1A;
 }
 
-// The profile reader takes one pair of matching quotes off a value.
-std::string Unquote(const std::string& s)
-{
-    if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s[s.size() - 1] == s[0])
-        return s.substr(1, s.size() - 2);
-    return s;
-}
-
-// A control byte that no text editor writes: anything below a blank but
-// tab, line feed, carriage return and the old end-of-file mark.
-bool IsBinaryByte(unsigned char ch)
-{
-    return ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r' && ch != 0x1A;
-}
-
-int LineOfOffset(const std::string& bytes, size_t nOffset)
+int LineOfOffset(const std::wstring& text, size_t nOffset)
 {
     int nLine = 1;
     for (size_t i = 0; i < nOffset; ++i)
-        if (EndsLine(bytes, i))
+        if (text[i] == L'\n' || (text[i] == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')))
             ++nLine;
     return nLine;
 }
 
-SetupLine TakeLineApart(int nLine, const std::string& raw)
+// A name or value of the reader as program text: '?' for what GBK lacks, and
+// then it says so.
+std::string ProgramText(const std::wstring& text, bool& bWithoutGbk)
 {
-    SetupLine line;
-    line.nLine = nLine;
-    std::string text = Trim(raw);
-    if (text.empty())
-        return line;
-    if (text[0] == ';') {
-        line.nKind = SetupLine::Comment;
-        return line;
+    CString strText;
+    if (!TextFromWideExact(text.c_str(), static_cast<int>(text.size()), strText)) {
+        strText = TextFromWide(text.c_str(), static_cast<int>(text.size()));
+        bWithoutGbk = true;
     }
-    size_t nClose = text.rfind(']');
-    if (text[0] == '[' && nClose != std::string::npos) {
-        line.nKind = SetupLine::Section;
-        line.strName = Trim(text.substr(1, nClose - 1));
-        return line;
-    }
-    line.nKind = SetupLine::Key;
-    size_t nEquals = text.find('=');
-    line.strName = Trim(text.substr(0, nEquals));
-    if (nEquals != std::string::npos)
-        line.strValue = Unquote(Trim(text.substr(nEquals + 1)));
-    return line;
+    return std::string(strText, strText.GetLength());
+}
+
+// Whether a value below its folder names an existing entry, as the launcher
+// looks for it (a wildcard names no entry of its own).
+bool NamesEntry(const CString& strBase, const std::wstring& value)
+{
+    if (value.empty() || strBase.IsEmpty() || value.find_first_of(L"*?") != std::wstring::npos)
+        return false;
+    const std::wstring path = CWideText(strBase).Text() + L"\\" + value;
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring LookUp(const ProfileFile& file, LPCWSTR pszSection, LPCWSTR pszKey, int* pnLine)
+{
+    const ProfileKey* pKey = file.FindKey(pszSection, pszKey);
+    if (!pKey || !pKey->bHasValue)
+        return std::wstring();
+    if (pnLine && (*pnLine == 0 || pKey->nLine < *pnLine))
+        *pnLine = pKey->nLine;
+    return ProfileFile::Unquoted(pKey->strValue);
 }
 
 } // namespace
@@ -151,54 +137,93 @@ BOOL DecodeToUtf16(const std::string& bytes, SetupEncoding nEncoding, std::wstri
 SetupText ParseSetupText(const std::string& bytes)
 {
     SetupText setup;
-    std::vector<int> linesWithoutGbk;
+    std::wstring text;
     auto startsWith = [&](const char* mark, size_t n) { return bytes.compare(0, n, mark, n) == 0; };
     if (startsWith("\xEF\xBB\xBF", 3)) {
         setup.nEncoding = SetupEncoding::Utf8Bom;
-        setup.strText = bytes.substr(3);
+        IsValidUtf8(bytes.substr(3), &setup.nFirstUtf8Line);
+        // What the launcher makes of the text once the mark is gone: GBK.
+        text = CWideText(bytes.data() + 3, static_cast<int>(bytes.size() - 3)).Text();
     } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
         setup.nEncoding = bytes[0] == '\xFF' ? SetupEncoding::Utf16Le : SetupEncoding::Utf16Be;
         setup.bHalfCharacter = bytes.size() % 2 != 0;
-        std::wstring text;
         DecodeToUtf16(bytes.substr(0, bytes.size() & ~static_cast<size_t>(1)), setup.nEncoding, text);
-        // Read as Unicode, handed on in the program's code page.
-        setup.strText = std::string(TextFromWide(text.c_str(), static_cast<int>(text.size())));
-        int nTextLine = 1;
-        for (size_t nStart = 0; nStart < text.size(); ++nTextLine) {
-            size_t nEnd = text.find_first_of(L"\r\n", nStart);
-            if (nEnd == std::wstring::npos)
-                nEnd = text.size();
-            CString strLine;
-            if (!TextFromWideExact(text.data() + nStart, static_cast<int>(nEnd - nStart), strLine))
-                linesWithoutGbk.push_back(nTextLine);
-            nStart = nEnd + (text.compare(nEnd, 2, L"\r\n") == 0 ? 2 : 1);
-        }
     } else {
-        // GBK text with Chinese in it is almost never also valid UTF-8, so
-        // valid UTF-8 with multi-byte characters was saved as UTF-8.
         int nFirstLine = 0;
         if (IsValidUtf8(bytes, &nFirstLine) && nFirstLine > 0) {
             setup.nEncoding = SetupEncoding::Utf8;
             setup.nFirstUtf8Line = nFirstLine;
         }
-        setup.strText = bytes;
+        text = CWideText(bytes.data(), static_cast<int>(bytes.size())).Text();
     }
 
-    for (size_t i = 0; i < setup.strText.size() && setup.nBinaryLine == 0; ++i)
-        if (IsBinaryByte(static_cast<unsigned char>(setup.strText[i])))
-            setup.nBinaryLine = LineOfOffset(setup.strText, i);
-    if (setup.nBinaryLine != 0)
-        return setup;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (IsBinaryChar(text[i])) {
+            setup.nBinaryLine = LineOfOffset(text, i);
+            return setup;
+        }
 
-    int nLine = 0;
-    for (size_t nStart = 0; nStart < setup.strText.size();) {
-        size_t nEnd = setup.strText.find_first_of("\r\n", nStart);
-        if (nEnd == std::string::npos)
-            nEnd = setup.strText.size();
-        setup.lines.push_back(TakeLineApart(++nLine, setup.strText.substr(nStart, nEnd - nStart)));
-        setup.lines.back().bWithoutGbk =
-            std::find(linesWithoutGbk.begin(), linesWithoutGbk.end(), nLine) != linesWithoutGbk.end();
-        nStart = nEnd + (setup.strText.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
+    // The launcher's own reader takes the text apart: the findings speak of
+    // the sections and keys the values come from.
+    ProfileFile file;
+    file.ParseText(text);
+    for (const ProfileSection& section : file.Sections()) {
+        if (section.nLine > 0) {
+            SetupLine line;
+            line.nLine = section.nLine;
+            line.nKind = SetupLine::Section;
+            line.strName = ProgramText(section.strName, line.bWithoutGbk);
+            setup.lines.push_back(line);
+        }
+        for (const ProfileKey& key : section.keys) {
+            SetupLine line;
+            line.nLine = key.nLine;
+            line.strName = ProgramText(key.strName, line.bWithoutGbk);
+            line.strValue = ProgramText(ProfileFile::Unquoted(key.strValue), line.bWithoutGbk);
+            line.bHasValue = key.bHasValue;
+            setup.lines.push_back(line);
+        }
     }
     return setup;
+}
+
+ReadingVerdict DecideReading(const std::string& bytes, const SetupText& setup, const CString& strProgramDir,
+                             const CString& strSystemDrive)
+{
+    ReadingVerdict verdict;
+    if (setup.nEncoding != SetupEncoding::Utf8 && setup.nEncoding != SetupEncoding::Utf8Bom)
+        return verdict;
+    const size_t nSkip = setup.nEncoding == SetupEncoding::Utf8Bom ? 3 : 0;
+    ProfileFile gbk, utf8;
+    gbk.ParseText(CWideText(bytes.data() + nSkip, static_cast<int>(bytes.size() - nSkip)).Text());
+    std::wstring text;
+    WideFromUtf8(bytes.data() + nSkip, static_cast<int>(bytes.size() - nSkip), text);
+    utf8.ParseText(text);
+
+    struct Key { LPCWSTR pszName; const CString* pBase; };
+    const Key keys[] = { { L"Path", &strProgramDir }, { L"DefaultPath", &strSystemDrive } };
+    for (int n = 1; n <= 8; ++n) {
+        const std::wstring section = L"Tools_" + std::to_wstring(n);
+        for (const Key& key : keys) {
+            int nLine = 0;
+            const std::wstring asGbk = LookUp(gbk, section.c_str(), key.pszName, &nLine);
+            const std::wstring asUtf8 = LookUp(utf8, section.c_str(), key.pszName, &nLine);
+            if (asGbk == asUtf8)
+                continue;  // ASCII, the same in both
+            ++verdict.nDiffering;
+            if (verdict.nFirstLine == 0 || nLine < verdict.nFirstLine)
+                verdict.nFirstLine = nLine;
+            verdict.nGbkFound += NamesEntry(*key.pBase, asGbk) ? 1 : 0;
+            verdict.nUtf8Found += NamesEntry(*key.pBase, asUtf8) ? 1 : 0;
+        }
+    }
+    // The launcher reads GBK: where that reading finds its files, the file
+    // works as it is, and a rewrite would break it.
+    if (verdict.nGbkFound > 0)
+        verdict.nReading = SetupReading::Gbk;
+    else if (verdict.nUtf8Found > 0)
+        verdict.nReading = SetupReading::Utf8;
+    else
+        verdict.nReading = SetupReading::CannotTell;
+    return verdict;
 }

@@ -1,9 +1,14 @@
-// SetupText: a stick's setup.ini as bytes, its encoding, and the text as the
-// program's code page (GBK) sees it, split into the lines the profile reader
-// would find sections and keys in.
+// SetupText: a stick's setup.ini as StickCheck reads it: its encoding, and
+// its sections and keys as the launcher's own reader (ProfileFile) takes
+// them apart, with the lines they stand on, in the program's code page.
+//   ParseSetupText    the encoding and the lines
+//   DecideReading     whether a file without a mark is GBK or UTF-8, from
+//                     the files its paths name in each reading
+//   DecodeToUtf16     the text of an encoding that is not GBK
 #pragma once
 
 #include "framework/win32.h"
+#include "framework/c_string.h"
 
 #include <string>
 #include <vector>
@@ -14,36 +19,60 @@ const DWORD SETUP_MAX_BYTES = 1024 * 1024;
 
 enum class SetupEncoding { Ansi, Utf8Bom, Utf8, Utf16Le, Utf16Be };
 
-// One line of the text, as the profile reader takes it apart.
+// One section or key, as the profile reader takes the file apart.
 struct SetupLine
 {
-    enum Kind { Blank, Comment, Section, Key };
+    enum Kind { Section, Key };
     int nLine = 0;          // 1-based
-    Kind nKind = Blank;
+    Kind nKind = Key;
     std::string strName;    // section name or key, blanks trimmed
-    std::string strValue;   // key value, blanks and one pair of quotes trimmed
+    std::string strValue;   // key value as a look-up gives it, whole: blanks and one pair of quotes off
+    bool bHasValue = false; // the key's line holds a '='
     bool bWithoutGbk = false;  // UTF-16: it held a character GBK has no form for ('?' now)
 };
 
 struct SetupText
 {
+    // What the bytes say of themselves: a byte-order mark, or UTF-8 for
+    // valid UTF-8 with multi-byte characters and no mark (which may still
+    // be GBK: DecideReading tells), or Ansi.
     SetupEncoding nEncoding = SetupEncoding::Ansi;
-    // Utf8: the first line holding a multi-byte character.
+    // Utf8 and Utf8Bom: the first line holding a multi-byte character.
     int nFirstUtf8Line = 0;
-    // The first line holding a control byte no text file has (NUL and the
-    // like), or 0; such a file is not split into lines.
+    // The first line holding a control character no text file has (NUL and
+    // the like), or 0; such a file is not taken apart.
     int nBinaryLine = 0;
     // UTF-16 with an odd number of bytes: the last one is half a character,
     // which the profile reader leaves out.
     bool bHalfCharacter = false;
-    // The text in the program's code page (GBK): a byte-order mark dropped,
-    // UTF-16 converted (characters without a GBK form become '?').
-    std::string strText;
+    // In the order of the file. For UTF-8 with a mark, the lines after the
+    // mark: what the file says once it is mended (Windows' reader takes the
+    // mark for text of line 1).
     std::vector<SetupLine> lines;
 };
 
-// Works out the encoding of raw bytes and the text the lines come from.
+// Works out the encoding of raw bytes and takes the text apart.
 SetupText ParseSetupText(const std::string& bytes);
+
+// Which reading of a UTF-8 file is the right one, from both readings of its
+// Path and DefaultPath values wherever the two differ (the others are ASCII):
+// GBK, the launcher's, when a value so read names an existing entry below
+// its folder; otherwise UTF-8 when a value so read does; otherwise nothing
+// decides it. Text that is valid UTF-8 can be GBK: 小写 in GBK is D0 A1 D0 B4,
+// valid UTF-8 for Сд.
+enum class SetupReading { Gbk, Utf8, CannotTell };
+struct ReadingVerdict
+{
+    SetupReading nReading = SetupReading::Gbk;
+    int nGbkFound = 0;      // values whose GBK reading names an existing entry
+    int nUtf8Found = 0;     // values whose UTF-8 reading does
+    int nDiffering = 0;     // values the two readings give differently
+    int nFirstLine = 0;     // the first line of such a value, 0 when there is none
+};
+// For Ansi, UTF-16 and UTF-8 files alike; only UTF-8 (with or without a
+// mark) can come out other than Gbk. With a mark, CannotTell means Utf8.
+ReadingVerdict DecideReading(const std::string& bytes, const SetupText& setup, const CString& strProgramDir,
+                             const CString& strSystemDrive);
 
 // The bytes as UTF-16, for the encodings that are not GBK; FALSE when they
 // are no valid text of their encoding.

@@ -46,8 +46,12 @@ void ReadLink(const CString& strLink, ShellOpen& open)
             pLink->GetPath(wszTarget, MAX_PATH, &found, 0);
             pLink->GetWorkingDirectory(wszDir, MAX_PATH);
             pLink->GetArguments(wszArgs, 1023);
-            open.strTarget = TextFromWide(wszTarget);
-            open.strLinkDir = TextFromWide(wszDir);
+            // Paths as the launcher could use them (a name GBK cannot hold by
+            // its short name); the arguments are only shown.
+            if (!PathFromWide(wszTarget, open.strTarget))
+                open.strTarget = TextFromWide(wszTarget);
+            if (!PathFromWide(wszDir, open.strLinkDir))
+                open.strLinkDir = TextFromWide(wszDir);
             open.strArguments = TextFromWide(wszArgs);
             open.bTargetExists = wszTarget[0] != 0 && Exists(wszTarget);
         }
@@ -78,7 +82,8 @@ ShellOpen::Kind KindOf(const CString& strFile, BOOL bFolder, ProgramFault& nFaul
     INT_PTR nResult = reinterpret_cast<INT_PTR>(::FindExecutableW(file, CWideText(strDir), wszProgram));
     if (nResult <= 32)
         return ShellOpen::NO_PROGRAM;
-    strProgram = TextFromWide(wszProgram);
+    if (!PathFromWide(wszProgram, strProgram))
+        strProgram = TextFromWide(wszProgram);  // only shown
     return ShellOpen::OPENS_DOCUMENT;
 }
 

@@ -32,69 +32,61 @@ const char kUsage[] =
     "  --fix-encoding  把 UTF-8 或 UTF-16 的 setup.ini 改存为 GBK（原件留作 setup.ini.bak）\r\n"
     "  退出码：0 没有问题，1 有问题，2 无法检查\r\n";
 
-// The folder as the launcher would see it: absolute, without a trailing
-// backslash (E: for a drive's root).
-CString ProgramDirFromArgument(const CString& strArgument)
+// The folder as the launcher would see it: absolute, whole, without a
+// trailing backslash (E: for a drive's root), a name GBK cannot hold by its
+// short name. FALSE with the reason when it cannot be program text.
+BOOL ProgramDirFromArgument(const std::wstring& argument, CString& strFolder, CString& strWhy)
 {
-    CString strFolder = strArgument;
     // A bare drive means its root here, not its current folder.
-    if (strFolder.GetLength() == 2 && strFolder[1] == ':')
-        return strFolder;
-    WCHAR wszFull[MAX_PATH + 1] = {};
-    DWORD n = ::GetFullPathNameW(CWideText(strArgument), MAX_PATH, wszFull, nullptr);
-    if (n > 0 && n < MAX_PATH)
-        strFolder = TextFromWide(wszFull);
-    while (strFolder.GetLength() > 0 && strFolder.ReverseFind('\\') == strFolder.GetLength() - 1)
-        strFolder = strFolder.Left(strFolder.GetLength() - 1);
-    return strFolder;
+    if (argument.size() == 2 && argument[1] == L':')
+        return ProgramDirFromSystemPath(argument.c_str(), strFolder, strWhy);
+    std::wstring full(MAX_PATH + 1, L'\0');
+    DWORD n = ::GetFullPathNameW(argument.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (n >= full.size()) {
+        full.assign(n + 1, L'\0');
+        n = ::GetFullPathNameW(argument.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    }
+    full.resize(n > 0 && n < full.size() ? n : 0);
+    if (full.empty())
+        full = argument;
+    while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/'))
+        full.pop_back();
+    // E:\ stays the drive's root in the launcher's terms: E:.
+    return ProgramDirFromSystemPath(full.c_str(), strFolder, strWhy);
 }
 
-// The command line as the system has it (UTF-16), in program text. An
-// argument with a character that GBK has no form for cannot name a folder
-// the launcher could read; it is reported, not guessed at.
-BOOL ProgramArguments(std::vector<CString>& args, std::string& strBad)
+// The command line as the system has it (UTF-16). Options are ASCII; the
+// folder stays UTF-16 until it is made a path of program text.
+std::vector<std::wstring> ProgramArguments()
 {
+    std::vector<std::wstring> args;
     int nArgs = 0;
     LPWSTR* ppArgs = ::CommandLineToArgvW(::GetCommandLineW(), &nArgs);
     if (!ppArgs)
-        return TRUE;
-    BOOL bOk = TRUE;
-    for (int i = 1; i < nArgs; ++i) {
-        CString strArg;
-        if (!TextFromWideExact(ppArgs[i], -1, strArg)) {
-            strBad = std::string(TextFromWide(ppArgs[i]));
-            bOk = FALSE;
-            break;
-        }
-        args.push_back(strArg);
-    }
+        return args;
+    for (int i = 1; i < nArgs; ++i)
+        args.push_back(ppArgs[i]);
     ::LocalFree(ppArgs);
-    return bOk;
+    return args;
 }
 
 int Run()
 {
-    std::vector<CString> args;
-    std::string strBad;
-    if (!ProgramArguments(args, strBad)) {
-        WriteOut(STD_ERROR_HANDLE, Say("参数“%s”里有 GBK 中没有的字符：启动器用 GBK 处理路径，"
-                                       "这样的文件夹它读不了；请把文件夹改成只用 GBK 里有的字符的名字。\r\n",
-                                       strBad.c_str()));
-        return kExitCannotCheck;
-    }
     StickOptions options;
     BOOL bFixEncoding = FALSE;
-    const CString* pFolder = nullptr;
-    for (const CString& arg : args) {
-        if (arg == "--stick-only") {
+    const std::wstring* pFolder = nullptr;
+    const std::vector<std::wstring> args = ProgramArguments();
+    for (const std::wstring& arg : args) {
+        if (arg == L"--stick-only") {
             options.bStickOnly = TRUE;
-        } else if (arg == "--fix-encoding") {
+        } else if (arg == L"--fix-encoding") {
             bFixEncoding = TRUE;
-        } else if (arg == "--help" || arg == "-h" || arg == "/?") {
+        } else if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
             WriteOut(STD_OUTPUT_HANDLE, kUsage);
             return kExitClean;
-        } else if ((!arg.IsEmpty() && arg[0] == '-') || pFolder != nullptr) {
-            WriteOut(STD_ERROR_HANDLE, Say("不认识的参数：%s\r\n", static_cast<LPCSTR>(arg)) + kUsage);
+        } else if ((!arg.empty() && arg[0] == L'-') || pFolder != nullptr) {
+            WriteOut(STD_ERROR_HANDLE, Say("不认识的参数：%s\r\n", static_cast<LPCSTR>(TextFromWide(arg.c_str()))) +
+                                           kUsage);
             return kExitCannotCheck;
         } else {
             pFolder = &arg;
@@ -102,12 +94,21 @@ int Run()
     }
 
     // The launcher's own derivation of its two folders, from this program's path.
-    options.strProgramDir = pFolder ? ProgramDirFromArgument(*pFolder) : RunningProgramDir();
-    options.strSystemDrive = RunningSystemDrive();
+    const ProgramFolders running = RunningProgramFolders();
+    CString strUnusable = running.strUnusable;
+    options.strProgramDir = running.strProgramDir;
+    if (pFolder && !ProgramDirFromArgument(*pFolder, options.strProgramDir, strUnusable))
+        options.strProgramDir.Empty();
+    options.strSystemDrive = running.strSystemDrive;
+    if (options.strProgramDir.IsEmpty()) {
+        WriteOut(STD_ERROR_HANDLE, std::string(strUnusable, strUnusable.GetLength()) + "\r\n");
+        return kExitCannotCheck;
+    }
 
     if (bFixEncoding) {
         std::string strMessage;
-        BOOL bFixed = FixEncoding(SetupFilePath(options.strProgramDir), strMessage);
+        BOOL bFixed = FixEncoding(SetupFilePath(options.strProgramDir), options.strProgramDir,
+                                  options.strSystemDrive, strMessage);
         WriteOut(bFixed ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, strMessage + "\r\n");
         if (!bFixed)
             return kExitCannotCheck;

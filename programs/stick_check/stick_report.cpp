@@ -211,12 +211,12 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
             used.nSectionLine[nTool - 1] = line.nLine;
             continue;
         }
-        if (line.nKind != SetupLine::Key)
+        // A comment is a key to the reader whose name nobody asks for.
+        if (line.nKind != SetupLine::Key || line.strName.compare(0, 1, ";") == 0)
             continue;
         // '#' starts no comment in setup.ini: the line is a key of its own.
         if (!line.strName.empty() && line.strName[0] == '#') {
-            std::string strLine = line.strValue.empty() && line.strName.find('=') == std::string::npos
-                                      ? line.strName : line.strName + "=" + line.strValue;
+            std::string strLine = line.bHasValue ? line.strName + "=" + line.strValue : line.strName;
             const bool bSectionLike = line.strName.size() > 1 && line.strName[1] == '[';
             if (bSectionLike && bInSection)
                 report.findings.push_back(Say("第 %d 行“%s”以 # 开头：setup.ini 里 # 不开始注释，这一行也不是节名，"
@@ -268,8 +268,9 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
     }
 }
 
-// The file's encoding: what it breaks, given the values the launcher uses.
-void CheckEncoding(const SetupText& setup, SetupLines& used, StickReport& report)
+// The file's encoding: what it breaks, given the values the launcher uses
+// and the reading that the files on the stick decide for it.
+void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupLines& used, StickReport& report)
 {
     // The first line of a used value that holds non-ASCII text.
     int nChineseLine = 0;
@@ -283,14 +284,23 @@ void CheckEncoding(const SetupText& setup, SetupLines& used, StickReport& report
     case SetupEncoding::Utf8Bom: {
         // Windows' profile reader takes the mark for text of the first line.
         const SetupLine* pFirst = setup.lines.empty() ? nullptr : &setup.lines[0];
-        const bool bFirstSection = pFirst && pFirst->nKind == SetupLine::Section && ToolOfSection(pFirst->strName) > 0;
+        const bool bFirstSection = pFirst && pFirst->nLine == 1 && pFirst->nKind == SetupLine::Section &&
+                                   ToolOfSection(pFirst->strName) > 0;
         if (bFirstSection)
             used.nToolHiddenByMark = ToolOfSection(pFirst->strName);
+        const std::string strHidden =
+            bFirstSection ? Say("，文件开头的这个标记会让它认不出第 1 行的节 [%s]", pFirst->strName.c_str()) : "";
+        if (verdict.nReading == SetupReading::Gbk) {
+            // Its paths are GBK although the mark says UTF-8: a rewrite would break them.
+            if (bFirstSection)
+                report.findings.push_back(Say("setup.ini 开头有 UTF-8 的字节顺序标记（BOM），它的路径却按 GBK 才找得到文件"
+                                              "（第 %d 行起）%s；--fix-encoding 不会改写它；请在编辑器里把它另存为不带 BOM 的 GBK。",
+                                              verdict.nFirstLine, strHidden.c_str()));
+            break;
+        }
         if (bFirstSection || nChineseLine)
             report.findings.push_back(Say("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：Windows 的启动器按 GBK 读它%s%s；"
-                                          "请运行 StickCheck --fix-encoding 改存为 GBK。",
-                                          bFirstSection ? Say("，文件开头的这个标记会让它认不出第 1 行的节 [%s]",
-                                                              pFirst->strName.c_str()).c_str() : "",
+                                          "请运行 StickCheck --fix-encoding 改存为 GBK。", strHidden.c_str(),
                                           nChineseLine ? Say("，第 %d 行起的中文路径也会读错", nChineseLine).c_str() : ""));
         else
             report.notes.push_back("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：启动器按 GBK 读它，说明和注释里的中文会读错，"
@@ -298,13 +308,28 @@ void CheckEncoding(const SetupText& setup, SetupLines& used, StickReport& report
         break;
     }
     case SetupEncoding::Utf8:
-        if (nChineseLine)
+        // Valid UTF-8 without a mark may well be GBK: the files decide.
+        switch (verdict.nReading) {
+        case SetupReading::Gbk:
+            break;  // the launcher reads it right
+        case SetupReading::Utf8:
             report.findings.push_back(Say("setup.ini 以 UTF-8 保存：启动器按 GBK 读它，第 %d 行起的中文路径会读错，"
-                                          "按钮找不到文件；请运行 StickCheck --fix-encoding 改存为 GBK。", nChineseLine));
-        else
-            report.notes.push_back(Say("setup.ini 以 UTF-8 保存（第 %d 行起有多字节字符）：启动器按 GBK 读它，说明和注释里的中文会读错，"
-                                       "但不影响点击；以后要写中文路径，请先运行 StickCheck --fix-encoding 改存为 GBK。",
-                                       setup.nFirstUtf8Line));
+                                          "按钮找不到文件（按 UTF-8 读才找得到）；请运行 StickCheck --fix-encoding 改存为 GBK。",
+                                          verdict.nFirstLine));
+            break;
+        case SetupReading::CannotTell:
+            if (verdict.nDiffering > 0)
+                report.notes.push_back(Say("setup.ini 没有编码标记，按 GBK 和按 UTF-8 都读得通（第 %d 行起的路径两种读法不同），"
+                                           "而它的路径按哪一种读法都找不到文件，所以分不出它是哪一种：启动器按 GBK 读它；"
+                                           "--fix-encoding 不会改写它。如果它是 UTF-8 保存的，请先把工具放到盘上再运行 "
+                                           "StickCheck --fix-encoding，或在编辑器里把它另存为 GBK。", verdict.nFirstLine));
+            else
+                report.notes.push_back(Say("setup.ini 没有编码标记，第 %d 行起的文字按 GBK 和按 UTF-8 都读得通，分不出它是哪一种："
+                                           "启动器按 GBK 读它；路径里没有中文，所以这不影响点击（说明和注释里的中文可能读错）；"
+                                           "--fix-encoding 不会改写它；以后要写中文路径，请在编辑器里把它另存为 GBK。",
+                                           setup.nFirstUtf8Line));
+            break;
+        }
         break;
     case SetupEncoding::Utf16Le:
     case SetupEncoding::Utf16Be:
@@ -329,8 +354,8 @@ void CheckEncoding(const SetupText& setup, SetupLines& used, StickReport& report
 }
 
 // Reads setup.ini: its encoding and its lines, as findings.
-void CheckSetupFile(const CString& strSetup, SetupText& setup, SetupLines& used, StickReport& report,
-                    bool& bRead, std::string& strError)
+void CheckSetupFile(const StickOptions& options, const CString& strSetup, SetupText& setup, SetupLines& used,
+                    StickReport& report, bool& bRead, std::string& strError)
 {
     bRead = false;
     if (IsFolder(strSetup)) {
@@ -365,7 +390,7 @@ void CheckSetupFile(const CString& strSetup, SetupText& setup, SetupLines& used,
         return;  // its "lines" would only give noise
     }
     CheckLines(setup, used, report);
-    CheckEncoding(setup, used, report);
+    CheckEncoding(setup, DecideReading(bytes, setup, options.strProgramDir, options.strSystemDrive), used, report);
 }
 
 // What a button's row shows of a text: never half a character.
@@ -394,7 +419,9 @@ CString SystemFolder(BOOL bWindows)
         ::GetWindowsDirectoryW(wsz, MAX_PATH);
     else
         ::GetSystemDirectoryW(wsz, MAX_PATH);
-    return TextFromWide(wsz);
+    CString strFolder;
+    PathFromWide(wsz, strFolder);  // empty when it cannot be program text
+    return strFolder;
 }
 
 // The value with its %VARIABLE%s expanded here, or "" when none can be.
@@ -405,7 +432,9 @@ CString Expanded(const CString& strValue)
     DWORD n = ::ExpandEnvironmentStringsW(value, wsz, 2048);
     if (n == 0 || n > 2048)
         return CString();
-    return TextFromWide(wsz);
+    CString strExpanded;
+    PathFromWide(wsz, strExpanded);  // a folder GBK cannot hold: none to suggest
+    return strExpanded;
 }
 
 // The first %NAME% in a value, or "".
@@ -437,7 +466,7 @@ void CheckValue(const StickOptions& options, const ButtonRow& row, const SetupLi
     const CString strCandidate = ToolCandidate(strBase, strValue);
     const bool bChosen = row.choice.nSource != ToolChoice::NOT_FOUND &&
                          row.choice.strFile == strCandidate;
-    if (v.size() > TOOL_VALUE_BUFFER_SIZE - 1)
+    if (v.size() > TOOL_VALUE_MAX_BYTES)
         report.findings.push_back(Say("第 %d 行：[%s] 的 %s 有 %d 字节，启动器只读到前 1,023 字节，路径就不对了；请缩短它。",
                                       l, s.c_str(), k, static_cast<int>(v.size())));
     if (v.find_first_of(line.bWithoutGbk ? "*" : "*?") != std::string::npos)
@@ -792,17 +821,19 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
                                       "找不到就每个按钮都提示“%s”；请在 Velmora.exe 旁边建这个文件夹并放入 setup.ini。",
                                       static_cast<LPCSTR>(strToolFolder), kNotFoundBox));
     else
-        CheckSetupFile(strSetup, setup, lines, report, bRead, strError);
+        CheckSetupFile(options, strSetup, setup, lines, report, bRead, strError);
     if (!strError.empty())
         return FALSE;
 
+    // The launcher's own reading of the values, the file read once.
+    const ToolTableFile table(strSetup);
     bool bAnyConfigured = false;
     for (int n = 1; n <= TOOL_COUNT; ++n) {
         ButtonRow row;
         row.nButton = n;
         row.strCaption = kCaptions[n - 1];
         row.bSection = lines.bSection[n - 1];
-        ReadToolValues(strSetup, n, row.strPath, row.strDescription, row.strDefaultPath);
+        table.ReadToolValues(n, row.strPath, row.strDescription, row.strDefaultPath);
         row.choice = ChooseToolFile(options.strSystemDrive,
                                     options.bStickOnly ? CString() : row.strDefaultPath,
                                     strRoot, row.strPath);
@@ -814,7 +845,7 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
         report.rows.push_back(row);
         // A cut Description changes nothing anybody sees: the window never shows it.
         if (const SetupLine* pLine = lines.used[n - 1][KEY_DESCRIPTION])
-            if (pLine->strValue.size() > TOOL_VALUE_BUFFER_SIZE - 1)
+            if (pLine->strValue.size() > TOOL_VALUE_MAX_BYTES)
                 report.notes.push_back(Say("第 %d 行：[Tools_%d] 的 Description 有 %d 字节，启动器只读到前 1,023 字节；"
                                            "启动器从不显示说明，所以这不影响点击。", pLine->nLine, n,
                                            static_cast<int>(pLine->strValue.size())));

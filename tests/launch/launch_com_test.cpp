@@ -15,7 +15,7 @@ TEST(LaunchCom, TheShellIsCalledFromAnApartmentThreadedThread)
     ASSERT_TRUE(stick::PlaceMarker(kTool));
     ComApartment afterLaunch = ComApartment::None;
     RunOnNewThread([&] {
-        LauncherDialog dlg;
+        LauncherDialog dlg(stick::OnDriveE());
         dlg.m_strToolDefaultPath[2] = "Program Files\\ComTool\\run.exe";
         dlg.LaunchTool(2);
         afterLaunch = ThreadComApartment();

@@ -75,7 +75,7 @@ TEST_F(Launch, SystemDriveCopyWinsOverPath)
 {
     ASSERT_TRUE(stick::PlaceMarker(kSystemTool));
     ASSERT_TRUE(stick::PlaceMarker(kStickTool));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolDefaultPath[0] = "Program Files\\Tool\\run.exe";
     dlg.m_strToolPath[0] = "sub\\tool.exe";
 
@@ -94,7 +94,7 @@ TEST_F(Launch, SystemDriveCopyWinsOverPath)
 TEST_F(Launch, MissingSystemDriveCopyFallsBackToPath)
 {
     ASSERT_TRUE(stick::PlaceMarker(kStickTool));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolDefaultPath[4] = "Program Files\\Missing\\run.exe";
     dlg.m_strToolPath[4] = "sub\\tool.exe";
 
@@ -116,11 +116,11 @@ TEST_F(Launch, FileInProgramDirectoryRunsThere)
     ::GetCurrentDirectoryA(MAX_PATH, szSaved);
     ASSERT_TRUE(::SetCurrentDirectoryA("E:\\lnch"));  // current folder of E: is not its root
 
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolPath[7] = "tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 7).empty());
 
-    theApp.m_strProgramDir = "E:\\lnch";
+    dlg.m_strProgramDir = "E:\\lnch";
     EXPECT_TRUE(LaunchWatched(dlg, 7).empty());
     ::SetCurrentDirectoryA(szSaved);
 
@@ -139,7 +139,7 @@ TEST_F(Launch, DefaultPathWithoutBackslashRunsInTheDriveRoot)
     char szSaved[MAX_PATH] = {};
     ::GetCurrentDirectoryA(MAX_PATH, szSaved);
     ASSERT_TRUE(::SetCurrentDirectoryA("C:\\windows"));  // current folder of C: is not its root
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolDefaultPath[1] = "velmora-root-tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 1).empty());
     ::SetCurrentDirectoryA(szSaved);
@@ -153,7 +153,7 @@ TEST_F(Launch, DefaultPathWithoutBackslashRunsInTheDriveRoot)
 TEST_F(Launch, TwoClicksStartTwoProcesses)
 {
     ASSERT_TRUE(stick::PlaceMarker(kStickTool));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolPath[3] = "sub\\tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 3).empty());
     EXPECT_TRUE(LaunchWatched(dlg, 3).empty());
@@ -169,7 +169,7 @@ TEST_F(Launch, GbkNamesKeepWholeCharacters)
     const std::string rootTool = std::string("E:\\sub\\乗.exe");
     ASSERT_TRUE(stick::PlaceMarker(folderTool));
     ASSERT_TRUE(stick::PlaceMarker(rootTool));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolPath[0] = "sub\\工具乗\\乗.exe";
     dlg.m_strToolPath[1] = "sub\\乗.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 0).empty());
@@ -187,7 +187,7 @@ TEST_F(Launch, FolderIsOpenedNotReported)
 {
     const std::string folder = std::string("E:\\sub\\工具") + "乗";
     ASSERT_TRUE(stick::MakeDirs(folder));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolPath[2] = "sub\\工具乗";
 
     EXPECT_TRUE(LaunchWatched(dlg, 2).empty());
@@ -221,7 +221,7 @@ TEST_F(Launch, NothingToStartShowsTheErrorBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LauncherDialog dlg;
+        LauncherDialog dlg(stick::OnDriveE());
         dlg.m_strToolDefaultPath[6] = c.defaultPath;
         dlg.m_strToolPath[6] = c.path;
         ExpectNotFoundBox(LaunchWatched(dlg, 6));
@@ -245,7 +245,7 @@ TEST_F(Launch, SystemFolderIsTheOneThe32BitProgramSees)
         EXPECT_TRUE(stick::Exists("C:\\Windows\\SysWOW64\\velmora-launch-tool.exe"));
         EXPECT_FALSE(stick::Exists("C:\\Windows\\Sysnative\\velmora-launch-tool.exe"));
     }
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolDefaultPath[2] = "Windows\\System32\\velmora-launch-tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 2).empty());
     std::vector<stick::ToolRun> runs = stick::WaitForToolRuns(kSystem32Tool, 1);
@@ -262,7 +262,7 @@ TEST_F(Launch, SixtyFourBitSystemFolderIsNotLookedIn)
     ASSERT_TRUE(stick::PlaceMarker(kNative64Tool));
     ASSERT_TRUE(stick::PlaceMarker(kStickTool));
     ASSERT_FALSE(stick::Exists("C:\\Windows\\System32\\velmora-launch-64.exe"));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     dlg.m_strToolDefaultPath[3] = "Windows\\System32\\velmora-launch-64.exe";
     ExpectNotFoundBox(LaunchWatched(dlg, 3));
 
@@ -276,7 +276,7 @@ TEST_F(Launch, SixtyFourBitSystemFolderIsNotLookedIn)
 TEST_F(Launch, EntriesComeFromTheirOwnIndex)
 {
     ASSERT_TRUE(stick::PlaceMarker(kStickTool));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     for (int i = 0; i < TOOL_COUNT; ++i)
         dlg.m_strToolPath[i] = i == 5 ? "sub\\tool.exe" : "";
     for (int i = 0; i < TOOL_COUNT; ++i) {

@@ -5,6 +5,7 @@
 
 #include "framework/win32.h"
 #include "app/launcher_app.h"
+#include "launcher/program_folders.h"
 #include "tests/support/test_files.h"
 #include "tests/support/thread.h"
 
@@ -54,6 +55,13 @@ private:
     CString m_savedProgramDir;
     CString m_savedSystemDrive;
 };
+
+// The folders a launcher window on a stick in the root of drive E: gets,
+// with the system on drive C:.
+inline ProgramFolders OnDriveE(const char* pszProgramDir = "E:")
+{
+    return ProgramFolders{ pszProgramDir, "C:", CString() };
+}
 
 // Copies the marker tool to path (folders made as needed) and removes its old log.
 bool PlaceMarker(const std::string& path);

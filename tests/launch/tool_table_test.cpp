@@ -54,7 +54,7 @@ TEST_F(ToolTable, AllEightSectionsFillTheirEntries)
     }
     WriteIni(ini);
 
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     ExpectAllEmpty(dlg);  // nothing is read before the window initialises
     ReadAll(dlg);
     for (int i = 0; i < TOOL_COUNT; ++i) {
@@ -71,7 +71,7 @@ TEST_F(ToolTable, OtherSectionNamesAreIgnored)
              "[Tools_9]\r\nPath=nine.exe\r\n"
              "[Tools_01]\r\nPath=one.exe\r\nDefaultPath=one.exe\r\n"
              "[Tools]\r\nPath=none.exe\r\n");
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     ReadAll(dlg);
     ExpectAllEmpty(dlg);
 }
@@ -99,7 +99,7 @@ TEST_F(ToolTable, NothingGivenKeepsTheEarlierString)
         if (c.ini)
             WriteIni(c.ini);
 
-        LauncherDialog dlg;
+        LauncherDialog dlg(stick::OnDriveE());
         CString strPath("keep-p"), strDescription("keep-d"), strDefaultPath("keep-dp");
         dlg.ReadToolEntry(1, strPath, strDescription, strDefaultPath);
         EXPECT_EQ(Bytes(strPath), "keep-p");
@@ -111,7 +111,7 @@ TEST_F(ToolTable, NothingGivenKeepsTheEarlierString)
 TEST_F(ToolTable, OnlyDefaultPathGivesNoFallback)
 {
     WriteIni("[Tools_3]\r\nDefaultPath=Program Files\\Tool\\run.exe\r\n");
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     ReadAll(dlg);
     EXPECT_EQ(Bytes(dlg.m_strToolDefaultPath[2]), "Program Files\\Tool\\run.exe");
     EXPECT_TRUE(dlg.m_strToolPath[2].IsEmpty());
@@ -124,7 +124,7 @@ TEST_F(ToolTable, LongValueArrivesAsItsFirst1023Bytes)
     for (int i = 0; value.size() < 1500; ++i)
         value += static_cast<char>('a' + i % 26);
     WriteIni("[Tools_1]\r\nPath=" + value + "\r\nDescription=" + value + "\r\n");
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     ReadAll(dlg);
     EXPECT_EQ(Bytes(dlg.m_strToolPath[0]), value.substr(0, 1023));
     EXPECT_EQ(Bytes(dlg.m_strToolDescription[0]), value.substr(0, 1023));
@@ -133,10 +133,9 @@ TEST_F(ToolTable, LongValueArrivesAsItsFirst1023Bytes)
 TEST_F(ToolTable, FollowsTheProgramDirectory)
 {
     // The same file read through a deeper program directory.
-    theApp.m_strProgramDir = "E:\\深\\乗";
     const std::string folder = std::string("E:\\深\\乗\\") + stick::kToolFolder;
     ASSERT_TRUE(stick::WriteBytes(folder + "\\setup.ini", "[Tools_8]\r\nPath=deep.exe\r\n"));
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE("E:\\深\\乗"));
     ReadAll(dlg);
     stick::RemoveTree("E:\\深");
     EXPECT_EQ(Bytes(dlg.m_strToolPath[7]), "deep.exe");
@@ -157,7 +156,7 @@ TEST_F(ToolTable, BadFilesLeaveEntriesEmpty)
     }
     WriteIni(garbage);
     {
-        LauncherDialog dlg;
+        LauncherDialog dlg(stick::OnDriveE());
         ReadAll(dlg);
         ExpectAllEmpty(dlg);
     }
@@ -165,7 +164,7 @@ TEST_F(ToolTable, BadFilesLeaveEntriesEmpty)
     // Garbage around a valid section: the valid part is still read.
     WriteIni(garbage.substr(0, 4096) + "\r\n[Tools_2]\r\nPath=ok.exe\r\n" + garbage.substr(0, 4096));
     {
-        LauncherDialog dlg;
+        LauncherDialog dlg(stick::OnDriveE());
         ReadAll(dlg);
         EXPECT_EQ(Bytes(dlg.m_strToolPath[1]), "ok.exe");
         EXPECT_TRUE(dlg.m_strToolPath[0].IsEmpty());
@@ -178,7 +177,7 @@ TEST_F(ToolTable, BadFilesLeaveEntriesEmpty)
         big += "Path=not-in-a-section.exe and some more text to fill the line\r\n";
     WriteIni(big + "[Tools_4]\r\nDefaultPath=late.exe\r\n");
     {
-        LauncherDialog dlg;
+        LauncherDialog dlg(stick::OnDriveE());
         ReadAll(dlg);
         EXPECT_EQ(Bytes(dlg.m_strToolDefaultPath[3]), "late.exe");
         EXPECT_TRUE(dlg.m_strToolPath[3].IsEmpty());
@@ -192,7 +191,7 @@ TEST_F(ToolTable, FileThatCannotBeOpenedGivesEmptyEntries)
     HANDLE hLock = ::CreateFileW(Wide(m_ini).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(hLock, INVALID_HANDLE_VALUE);
-    LauncherDialog dlg;
+    LauncherDialog dlg(stick::OnDriveE());
     ReadAll(dlg);
     ::CloseHandle(hLock);
     ExpectAllEmpty(dlg);

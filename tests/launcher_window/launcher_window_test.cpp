@@ -27,6 +27,8 @@ const int kImageHeight = 568;
 class ProbeLauncher : public LauncherDialog
 {
 public:
+    ProbeLauncher() = default;
+    explicit ProbeLauncher(const ProgramFolders& folders) : LauncherDialog(folders) {}
     using LauncherDialog::OnEraseBkgnd;
 
     void WinHelp(DWORD_PTR dwData, UINT nCmd) override
@@ -118,13 +120,14 @@ TEST(LauncherBackground, ComposesImageTopLeftCoversOnlyTheClientAreaAndLeaksNoth
                     nWrongImage += cr != (image[y * kImageWidth + x] & 0xFFFFFF);
                 else if (x >= rcClient.Width() || y >= rcClient.Height())
                     nWrongOutside += cr != kUntouched;
-                else
-                    nWrongUncovered += cr != 0;  // the fresh off-screen bitmap: black
+                else  // the image's edge beside it: its last column, its last row, its corner
+                    nWrongUncovered += cr != (image[(y < kImageHeight ? y : kImageHeight - 1) * kImageWidth +
+                                                    (x < kImageWidth ? x : kImageWidth - 1)] & 0xFFFFFF);
             }
         }
         EXPECT_EQ(nWrongImage, 0) << "pixels of the image not copied unscaled at 0,0";
         EXPECT_EQ(nWrongOutside, 0) << "pixels beyond the client area touched";
-        EXPECT_EQ(nWrongUncovered, 0) << "client area beyond the image not black";
+        EXPECT_EQ(nWrongUncovered, 0) << "client area beyond the image not in the colour of the image's edge";
 
         // Every DC and bitmap of the composition goes with the call.
         Canvas small(200, 200, 0);
@@ -181,11 +184,8 @@ TEST(LauncherWindowSetUp, ReadsTheToolTableFromTheProgramDirectory)
     ASSERT_TRUE(testfiles::WriteBytes(ini, "[Tools_1]\r\nPath=a\\one.exe\r\n"
                                            "[Tools_8]\r\nDefaultPath=eight.exe\r\nDescription=八\r\n"));
 
-    CString savedDir = theApp.m_strProgramDir;
-    theApp.m_strProgramDir = dir.c_str();
-    ProbeLauncher dlg;
+    ProbeLauncher dlg(ProgramFolders{ dir.c_str(), "C:", CString() });
     RunInside(dlg, [] {});
-    theApp.m_strProgramDir = savedDir;
     testfiles::RemoveTree(dir);
 
     EXPECT_STREQ(dlg.m_strToolPath[0], "a\\one.exe");

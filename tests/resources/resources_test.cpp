@@ -534,7 +534,7 @@ TEST(ResourceDialogs, LauncherTemplateHoldsItsControls)
     EXPECT_EQ(9, t.pointSize);
     EXPECT_EQ(0, t.weight);
     EXPECT_EQ(0, t.italic);
-    EXPECT_EQ(1, t.charset);
+    EXPECT_EQ(GB2312_CHARSET, t.charset);  // code page 936's set on every machine
     EXPECT_EQ("宋体", t.face);
     ExpectItems(t, kLauncherItems);
 }

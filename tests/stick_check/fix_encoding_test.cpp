@@ -100,15 +100,85 @@ TEST(FixEncoding, RewritesInGbkKeepsTheOriginalAndTheLauncherOpensTheTools)
     }
 }
 
+// Valid UTF-8 can be GBK: 小写 is D0 A1 D0 B4 in GBK, which UTF-8 reads as
+// Сд. The files the paths name decide which reading is right; the finding,
+// the row and the fix all follow that one decision, and a file that nothing
+// decides is left exactly as it was.
+TEST(FixEncoding, AFileThatIsValidUtf8IsRewrittenOnlyWhenItsPathsSaySo)
+{
+    struct Case
+    {
+        const char* name;
+        std::string original;
+        const char* tool;          // placed on the stick ("" for none)
+        DWORD nFixExit;            // of --fix-encoding
+        const char* says;          // in what it said
+        bool bRewritten;
+        bool bClickOpens;          // after it, a click on button 1 starts the tool
+    };
+    const std::string gbk = std::string("[Tools_1]\r\nPath=小写\\Marker.exe\r\n");
+    const std::string utf8 = u8"[Tools_1]\r\nPath=小写\\Marker.exe\r\n";
+    const Case cases[] = {
+        { "GBK whose bytes are valid UTF-8, its tool there", gbk, "小写\\Marker.exe", 1, "它是 GBK 文本", false, true },
+        { "UTF-8, its tool there", utf8, "小写\\Marker.exe", 1, "改存为 GBK", true, true },
+        { "either, its tool nowhere", gbk, "", 2, "分不出", false, false },
+        // With a mark, the mark decides unless the GBK reading finds the files.
+        { "a mark on GBK whose tool is there", "\xEF\xBB\xBF" + gbk, "小写\\Marker.exe", 2, "不带 BOM 的 GBK", false,
+          false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc::StickFolder stick;
+        ASSERT_TRUE(stick.PlacePrograms());
+        const std::string tool = *c.tool ? stick.PlaceMarker(c.tool) : std::string();
+        ASSERT_TRUE(stick.WriteSetup(c.original));
+
+        // The check and its row agree before anything is written.
+        sc::CheckRun check = stick.Check();
+        const sc::RowTarget row = sc::TargetOfRow(check.Row(1));
+        if (!c.bRewritten && c.bClickOpens) {
+            EXPECT_EQ(row.file, tool) << check.out;
+            EXPECT_FALSE(check.HasFinding({ "UTF-8" })) << check.out;
+            EXPECT_FALSE(check.HasFinding({ "按钮 1（自动备份）找不到文件" })) << check.out;
+        }
+        if (c.bRewritten) {
+            EXPECT_TRUE(row.bBox) << check.out;
+            EXPECT_TRUE(check.HasFinding({ "UTF-8", "--fix-encoding" })) << check.out;
+        }
+
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, c.nFixExit) << fix.out << fix.err;
+        EXPECT_NE((fix.out + fix.err).find(c.says), std::string::npos) << fix.out << fix.err;
+        if (c.bRewritten) {
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), gbk);
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), c.original);
+        } else {
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), c.original);
+            EXPECT_EQ(sc::Attributes(stick.Setup() + ".bak"), INVALID_FILE_ATTRIBUTES);
+        }
+        if (!c.bClickOpens)
+            continue;
+        sc::LauncherRun launcher(stick.Dir() + "\\Velmora.exe");
+        ASSERT_NE(launcher.Window(), nullptr);
+        launcher.Click(1);
+        EXPECT_EQ(testfiles::WaitForToolRuns(tool, 1).size(), 1u);
+        EXPECT_FALSE(launcher.BoxShown());
+    }
+}
+
 TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
 {
     const std::string utf8 = u8"[Tools_1]\r\nPath=tools\\a.exe\r\n";
     enum Setup { AsIs, ReadOnly, OldBackup };
     struct Case { const char* name; std::string original; Setup setup; DWORD nExit; const char* says; };
     const Case cases[] = {
-        { "no GBK form", utf8 + u8"Description=备份\r\n" + u8"; 笑\U0001F600\r\n", AsIs, 2, "第 4 行的字符 U+1F600" },
-        { "no GBK form, old line ends", u8"[Tools_1]\rPath=tools\\a.exe\r\r\n; 笑\U0001F600\r", AsIs, 2,
+        // With a mark, so that the file is UTF-8 beyond doubt.
+        { "no GBK form", "\xEF\xBB\xBF" + utf8 + u8"Description=备份\r\n" + u8"; 笑\U0001F600\r\n", AsIs, 2,
           "第 4 行的字符 U+1F600" },
+        { "no GBK form, old line ends", "\xEF\xBB\xBF" + std::string(u8"[Tools_1]\rPath=tools\\a.exe\r\r\n; 笑\U0001F600\r"),
+          AsIs, 2, "第 4 行的字符 U+1F600" },
+        // Without one, valid UTF-8 whose paths are the same in both readings could be GBK.
+        { "either, no path to tell", utf8 + u8"Description=备份\r\n", AsIs, 2, "分不出" },
         { "read-only file", "\xEF\xBB\xBF" + utf8, ReadOnly, 2, "只读" },
         { "backup already there", "\xEF\xBB\xBF" + utf8, OldBackup, 2, "setup.ini.bak 已经存在" },
         { "broken UTF-16", sc::Utf16Bytes(u"[Tools_1]", false) + "\x41", AsIs, 2, "不是完整的 UTF-16 文本" },

@@ -153,7 +153,20 @@ std::vector<std::string> CheckRun::Notes() const { return NumberedAfter(out, "�
 bool CheckRun::HasFinding(const std::vector<const char*>& parts) const { return AnyHolds(Findings(), parts); }
 bool CheckRun::HasNote(const std::vector<const char*>& parts) const { return AnyHolds(Notes(), parts); }
 
+CheckRun RunCheckIn(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
+
 CheckRun RunCheck(const std::string& exe, const std::string& args, const std::string& cwd)
+{
+    return RunCheckIn(CWideText(exe.c_str()).Text(), CWideText(args.c_str()).Text(),
+                      cwd.empty() ? std::wstring() : CWideText(cwd.c_str()).Text());
+}
+
+CheckRun RunCheckWide(const std::wstring& exe, const std::wstring& args)
+{
+    return RunCheckIn(exe, args, std::wstring());
+}
+
+CheckRun RunCheckIn(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd)
 {
     CheckRun run;
     const std::string base = TempBase("stickcheck");
@@ -166,11 +179,9 @@ CheckRun RunCheck(const std::string& exe, const std::string& args, const std::st
     si.hStdOutput = hOut;
     si.hStdError = hErr;
     PROCESS_INFORMATION pi = {};
-    CWideText cmd(("\"" + exe + "\"" + (args.empty() ? "" : " " + args)).c_str());
-    std::wstring cmdLine = cmd.Text();
-    BOOL bStarted = ::CreateProcessW(CWideText(exe.c_str()), &cmdLine[0], nullptr, nullptr, TRUE,
-                                     CREATE_NO_WINDOW, nullptr, cwd.empty() ? nullptr : static_cast<LPCWSTR>(CWideText(cwd.c_str())),
-                                     &si, &pi);
+    std::wstring cmdLine = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+    BOOL bStarted = ::CreateProcessW(exe.c_str(), &cmdLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                     cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
     ::CloseHandle(hOut);
     ::CloseHandle(hErr);
     if (bStarted) {
@@ -329,11 +340,20 @@ bool MakeShortcut(const std::string& linkPath, const std::string& target, const 
 
 LauncherRun::LauncherRun(const std::string& exe, const std::string& cwd)
 {
+    Start(CWideText(exe.c_str()).Text(), CWideText(cwd.c_str()));
+}
+
+LauncherRun::LauncherRun(const std::wstring& exe)
+{
+    Start(exe, L"C:\\");
+}
+
+void LauncherRun::Start(const std::wstring& exe, LPCWSTR pwszCwd)
+{
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
-    std::wstring cmd = CWideText(("\"" + exe + "\"").c_str()).Text();
-    if (!::CreateProcessW(CWideText(exe.c_str()), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                          CWideText(cwd.c_str()), &si, &m_pi))
+    std::wstring cmd = L"\"" + exe + L"\"";
+    if (!::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, pwszCwd, &si, &m_pi))
         return;
     m_hWnd = e2e::WaitForTopWindow(m_pi.dwProcessId, "Kestrin 移动存储安全程序", 20000);
     ::WaitForInputIdle(m_pi.hProcess, 5000);

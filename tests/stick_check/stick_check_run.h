@@ -51,6 +51,9 @@ struct CheckRun
 };
 // Runs exe with the arguments (already quoted as needed), in cwd if given.
 CheckRun RunCheck(const std::string& exe, const std::string& args, const std::string& cwd = "");
+// The same for a program, and arguments, named in UTF-16: a folder whose name
+// has no GBK form can only be named so.
+CheckRun RunCheckWide(const std::wstring& exe, const std::wstring& args);
 
 // Runs StickCheck.exe as a process of a machine whose ANSI code page is that
 // of the locale (zh_TW.UTF-8: 950, en_US.UTF-8: 1252, ja_JP.UTF-8: 932):
@@ -107,6 +110,8 @@ class LauncherRun
 {
 public:
     explicit LauncherRun(const std::string& exe, const std::string& cwd = "C:\\");
+    // Started by its path in UTF-16, as Explorer starts it from any folder.
+    explicit LauncherRun(const std::wstring& exe);
     ~LauncherRun();
     LauncherRun(const LauncherRun&) = delete;
     LauncherRun& operator=(const LauncherRun&) = delete;
@@ -121,6 +126,8 @@ public:
     bool BoxShown() const;
 
 private:
+    void Start(const std::wstring& exe, LPCWSTR pwszCwd);
+
     PROCESS_INFORMATION m_pi = {};
     HWND m_hWnd = nullptr;
 };

@@ -117,6 +117,8 @@ void PlaceFixtureFiles(const sc::StickFolder& stick)
     ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\tools\\empty.exe", ""));
     ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\tools\\notes.exe", "this is text, saved as .exe\r\n"));
     ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), stick.Dir() + "\\tools\\run"));
+    // Named in UTF-8 by a case below: found only when the file is read as UTF-8.
+    ASSERT_FALSE(stick.PlaceMarker("工具\\b.exe").empty());
 }
 
 void CheckFaultCases(const std::vector<FaultCase>& cases, DWORD nExitWithoutFindings = 0)
@@ -163,8 +165,12 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
         // Windows' profile reader takes the mark for text of the first line.
         { "UTF-8 with a mark", WithSetup, "\xEF\xBB\xBF" + gbkTools,
           { { "带字节顺序标记", "第 1 行的节 [Tools_1]", "--fix-encoding" } } },
+        // Read as UTF-8 its path names a file on the stick, read as GBK none.
         { "UTF-8 with a Chinese path", WithSetup, gbkTools + u8"[Tools_2]\r\nPath=工具\\b.exe\r\n",
           { { "UTF-8", "第 4 行起的中文路径", "--fix-encoding" }, { "按钮 2（数据恢复）找不到文件" } } },
+        // Neither reading names a file: nothing tells the two apart, and it says so.
+        { "UTF-8 or GBK, a Chinese path of no file", WithSetup, gbkTools + u8"[Tools_2]\r\nPath=无此\\b.exe\r\n",
+          { { "按钮 2（数据恢复）找不到文件" } }, { { "分不出", "第 4 行", "不会改写" } } },
         // Chinese only where no click looks: worth a note, not a finding.
         { "UTF-8, Chinese only in a description", WithSetup, gbkTools + u8"Description=备份\r\n", {},
           { { "UTF-8", "不影响点击" } } },
