@@ -291,4 +291,31 @@ TEST_F(Launch, EntriesComeFromTheirOwnIndex)
     EXPECT_TRUE(LaunchWatched(dlg, TOOL_COUNT).empty());
 }
 
+// A program folder whose name cannot be program text: nothing is read from
+// the root of the current drive in its place, and a click says why instead
+// of a "not found" that would be a false word.
+TEST_F(Launch, AnUnusableProgramFolderIsSaidAtTheClickAndReadsNothing)
+{
+    const std::string rootIni = std::string("C:\\") + stick::kToolFolder + "\\setup.ini";
+    ASSERT_TRUE(stick::WriteBytes(rootIni, "[Tools_1]\r\nPath=windows\\notepad.exe\r\n"));
+    WCHAR wszSaved[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, wszSaved);
+    ASSERT_TRUE(::SetCurrentDirectoryW(L"C:\\"));
+    CString strPath, strWhy;
+    ASSERT_FALSE(ProgramDirFromSystemPath(L"C:\\nowhere\\J\u00F6rg\\Velmora.exe", strPath, strWhy));
+    LauncherDialog dlg(ProgramFolders{ CString(), "C:", strWhy });
+    for (int n = 1; n <= TOOL_COUNT; ++n)
+        dlg.ReadToolEntry(n, dlg.m_strToolPath[n - 1], dlg.m_strToolDescription[n - 1],
+                          dlg.m_strToolDefaultPath[n - 1]);
+    stick::RemoveTree(std::string("C:\\") + stick::kToolFolder);
+    ::SetCurrentDirectoryW(wszSaved);
+    EXPECT_TRUE(dlg.m_strToolPath[0].IsEmpty()) << "read the setup.ini of the drive's root";
+
+    std::vector<stick::SeenBox> boxes = LaunchWatched(dlg, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, kErrorCaption);
+    EXPECT_EQ(boxes[0].text, std::string(strWhy, strWhy.GetLength()));
+    EXPECT_NE(boxes[0].text.find("没有短文件名"), std::string::npos) << boxes[0].text;
+}
+
 } // namespace

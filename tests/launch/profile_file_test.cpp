@@ -178,6 +178,85 @@ TEST(ProfileFileReader, ReadsGbkAndUtf16AsProgramTextOnAnyMachine)
     }
 }
 
+// The profile API is documented to discard the quotes around a value and to
+// cut a string only when it does not fit the buffer: a quoted value of 1,023
+// characters fills a buffer of 1,024 exactly and comes back whole. Wine's
+// reader takes the closing quote out of what it copied, and when that quote
+// lay just past the buffer it takes the value's last character instead
+// (1,022). The launcher's reading, by either reader on any machine, keeps the
+// documented result; the cut stays at 1,023 bytes.
+TEST(ProfileFileReader, AQuotedValueIsCutOnlyWhereItDoesNotFit)
+{
+    const std::string file = stick::TestDir() + "\\quoted.ini";
+    std::string ini = "[Tools_1]\r\n";
+    for (int n = 1021; n <= 1024; ++n) {
+        ini += "Quoted" + std::to_string(n) + "=\"" + std::string(n, 'q') + "\"\r\n";
+        ini += "Single" + std::to_string(n) + "='" + std::string(n, 's') + "'\r\n";
+        ini += "Plain" + std::to_string(n) + "=" + std::string(n, 'p') + "\r\n";
+    }
+    ASSERT_TRUE(stick::WriteBytes(file, ini));
+    ProfileFile own;
+    ASSERT_TRUE(own.Load(file.c_str()));
+    const ToolTableFile launcher(file.c_str());
+    for (int n = 1021; n <= 1024; ++n) {
+        struct Key { const char* pszPrefix; char ch; };
+        for (const Key& key : { Key{ "Quoted", 'q' }, Key{ "Single", 's' }, Key{ "Plain", 'p' } }) {
+            const std::string name = key.pszPrefix + std::to_string(n);
+            SCOPED_TRACE(name);
+            const std::string expected(n < 1023 ? n : 1023, key.ch);
+            EXPECT_EQ(Bytes(own.GetString("Tools_1", name.c_str(), TOOL_VALUE_BUFFER_SIZE)), expected);
+            EXPECT_EQ(Bytes(launcher.GetValue("Tools_1", name.c_str())), expected);
+            if (MachineUsesProgramCodePage()) {
+                EXPECT_EQ(Bytes(ReadProfileValue(file.c_str(), "Tools_1", name.c_str())), expected);
+            }
+        }
+    }
+    ::DeleteFileW(CWideText(file.c_str()));
+}
+
+// The launcher parses setup.ini once however many values it reads (off 936,
+// where its own reader reads the file; on 936 the profile API reads it).
+TEST(ProfileFileReader, TheLaunchersReadingReadsTheFileOnce)
+{
+    if (MachineUsesProgramCodePage())
+        GTEST_SKIP() << "the profile API reads the file on a 936 machine";
+    const std::string file = stick::TestDir() + "\\once.ini";
+    ASSERT_TRUE(stick::WriteBytes(file, "[Tools_1]\r\nPath=first.exe\r\n[Tools_2]\r\nPath=second.exe\r\n"));
+    const ToolTableFile launcher(file.c_str());
+    EXPECT_EQ(Bytes(launcher.GetValue("Tools_1", "Path")), "first.exe");
+    ASSERT_TRUE(stick::WriteBytes(file, "[Tools_1]\r\nPath=changed.exe\r\n"));
+    EXPECT_EQ(Bytes(launcher.GetValue("Tools_1", "Path")), "first.exe");
+    EXPECT_EQ(Bytes(launcher.GetValue("Tools_2", "Path")), "second.exe");
+    ::DeleteFileW(CWideText(file.c_str()));
+}
+
+// Every section and key comes with the line it stands on, as the reader
+// counts them (CR LF, LF and a lone CR each end a line), for what StickCheck
+// says about the file.
+TEST(ProfileFileReader, SectionsAndKeysKnowTheirLines)
+{
+    const std::string bytes = "; note\r\nloose=1\r\n\r\n[Tools_1]\rPath=a\n\n  [Tools_2]  \r\nPath = \"b\"\r\nflag\r\n";
+    ProfileFile file;
+    file.Parse(bytes.data(), bytes.size());
+    const std::vector<ProfileSection>& sections = file.Sections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].nLine, 0);
+    ASSERT_EQ(sections[0].keys.size(), 2u);
+    EXPECT_EQ(sections[0].keys[0].nLine, 1);  // the comment is a key nobody asks for
+    EXPECT_EQ(sections[0].keys[1].nLine, 2);
+    EXPECT_EQ(sections[1].nLine, 4);
+    ASSERT_EQ(sections[1].keys.size(), 1u);
+    EXPECT_EQ(sections[1].keys[0].nLine, 5);
+    EXPECT_EQ(sections[2].nLine, 7);
+    EXPECT_TRUE(sections[2].strName == L"Tools_2");
+    ASSERT_EQ(sections[2].keys.size(), 2u);
+    EXPECT_EQ(sections[2].keys[0].nLine, 8);
+    EXPECT_TRUE(sections[2].keys[0].strValue == L"\"b\"");
+    EXPECT_TRUE(ProfileFile::Unquoted(sections[2].keys[0].strValue) == L"b");
+    EXPECT_EQ(sections[2].keys[1].nLine, 9);
+    EXPECT_FALSE(sections[2].keys[1].bHasValue);
+}
+
 TEST(ProfileFileReader, AFileThatCannotBeOpenedSaysWhy)
 {
     ProfileFile file;

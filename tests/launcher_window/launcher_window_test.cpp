@@ -233,6 +233,51 @@ TEST(LauncherSystemCommand, AboutCommandWithLowBitsOpensTheModalAboutBoxEachTime
     });
 }
 
+// The character set the font mapper gave each text of the About box, and the text.
+std::vector<int> g_aboutCharsets;
+std::vector<std::string> g_aboutTexts;
+
+void CALLBACK InspectAboutFonts(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(nullptr, idEvent);
+    HWND hAbout = ::FindWindowW(L"#32770", Wide(kAboutTitle).c_str());
+    if (!hAbout)
+        return;
+    HDC hDC = ::GetDC(hAbout);
+    for (HWND hChild = ::GetWindow(hAbout, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        WCHAR wsz[64] = {};
+        WCHAR wszClass[16] = {};
+        ::GetClassNameW(hChild, wszClass, 16);
+        if (::GetWindowTextW(hChild, wsz, 64) == 0 || (::GetWindowLongW(hChild, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            if (lstrcmpiW(wszClass, L"Static") == 0)
+                continue;  // the icon
+        g_aboutTexts.push_back(Gbk(wsz));
+        HGDIOBJ hOld = ::SelectObject(hDC, reinterpret_cast<HGDIOBJ>(::SendMessageW(hChild, WM_GETFONT, 0, 0)));
+        g_aboutCharsets.push_back(::GetTextCharset(hDC));
+        ::SelectObject(hDC, hOld);
+    }
+    ::ReleaseDC(hAbout, hDC);
+    ::SendMessageA(hAbout, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(hAbout, IDOK)));
+}
+
+// The template's 宋体 with the default character set is a Latin font off
+// 936, which draws the Chinese texts as boxes: each text gets a font of
+// code page 936's set on every machine (on 936 the default already is it).
+TEST(AboutBox, EveryTextIsDrawnByAFontOfTheChineseCharacterSet)
+{
+    ProbeLauncher dlg;
+    g_aboutCharsets.clear();
+    g_aboutTexts.clear();
+    RunInside(dlg, [&] {
+        ::SetTimer(nullptr, 0, 20, &InspectAboutFonts);
+        dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);  // returns once the box is closed
+    });
+    ASSERT_GE(g_aboutCharsets.size(), 5u) << "the four lines and OK";
+    for (size_t i = 0; i < g_aboutCharsets.size(); ++i)
+        EXPECT_EQ(g_aboutCharsets[i], GB2312_CHARSET) << g_aboutTexts[i] << " on code page " << ::GetACP();
+}
+
 // F1 and the help command reach the main window's WinHelp through the
 // application's command map (the launcher's own WinHelp then does nothing).
 TEST(LauncherHelp, HelpCommandAndF1ReachTheMainWindowsWinHelp)

@@ -99,6 +99,21 @@ TEST_F(MarkupRender, EachRunGetsTheFontItsTagsAskFor)
     }
 }
 
+// The label's text is GBK: a font it makes for it asks for code page 936's
+// character set, so that off 936 a Chinese face is not given a Latin font
+// that draws the text as boxes. The default set means exactly that on 936.
+TEST_F(MarkupRender, RunFontsAskForTheChineseCharacterSetOnEveryMachine)
+{
+    RecordingLabel label;
+    Compose(label, "中文 <B>粗体</B> <FONT FACE=\"宋体\">宋体</FONT>", 400, 60);
+    for (const char* pszRun : { "中文 ", "粗体", "宋体" }) {
+        SCOPED_TRACE(pszRun);
+        const DrawnLine* pRun = label.FindLine(pszRun);
+        ASSERT_NE(nullptr, pRun);
+        EXPECT_EQ(GB2312_CHARSET, pRun->lf.lfCharSet);
+    }
+}
+
 TEST_F(MarkupRender, FontColoursApplyToLaterRunsAndFontEndRestoresTheBaseColours)
 {
     RecordingLabel label;
