@@ -28,7 +28,7 @@ BOOL WriteTempBeside(const CString& strFolder, const std::string& bytes, CString
         *pnError = ::GetLastError();
         return FALSE;
     }
-    strTemp = TextFromWide(wszTemp);
+    PathFromWide(wszTemp, strTemp);  // in the folder of setup.ini, which is program text
     HANDLE hFile = ::CreateFileW(wszTemp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
     BOOL bOk = hFile != INVALID_HANDLE_VALUE;

@@ -3,6 +3,7 @@
 
 #include "framework/code_page.h"
 #include "launcher/profile_file.h"
+#include "launcher/tool_table.h"
 
 
 namespace {
@@ -202,7 +203,7 @@ ReadingVerdict DecideReading(const std::string& bytes, const SetupText& setup, c
 
     struct Key { LPCWSTR pszName; const CString* pBase; };
     const Key keys[] = { { L"Path", &strProgramDir }, { L"DefaultPath", &strSystemDrive } };
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= TOOL_COUNT; ++n) {
         const std::wstring section = L"Tools_" + std::to_wstring(n);
         for (const Key& key : keys) {
             int nLine = 0;
