@@ -8,7 +8,8 @@
 // translated and dispatched. The loop ends when EndDialog is called or the
 // window is gone; a WM_QUIT that arrives inside it ends it too and is posted
 // again for the loop outside. The owner is enabled again before the dialog
-// window is destroyed.
+// window is destroyed. Keys are noted for the keyboard cues
+// (framework/keyboard_cues.h) before anything else sees them.
 //
 // After OnInitDialog the dialog is centred on its owner (on the screen when
 // it has none), unless it placed itself: its template centres it otherwise
