@@ -4,6 +4,7 @@
 #include "framework/afx_resource.h"
 #include "framework/c_dc.h"
 #include "framework/c_string.h"
+#include "framework/keyboard_cues.h"
 
 namespace {
 
@@ -157,6 +158,14 @@ void SkinButton::Repaint()
         InvalidateRect(nullptr, TRUE);
 }
 
+CRect SkinButton::ContentRect() const
+{
+    CRect rc;
+    GetClientRect(&rc);
+    rc.DeflateRect(m_nLeftMargin + 2, m_nTopMargin + 2, m_nRightMargin + 2, m_nBottomMargin + 2);
+    return rc;
+}
+
 void SkinButton::PreSubclassWindow()
 {
     ModifyStyle(0, BS_LEFT);
@@ -188,6 +197,12 @@ void SkinButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     rgnClip.CreateRectRgn(0, 0, 0, 0);
     if (GetWindowRgn(rgnClip) != ERROR)
         ::SelectClipRgn(lpDIS->hDC, rgnClip);
+
+    // A keyboard user must see which button Space starts. The mark goes on
+    // the face after the region was made from it, so it never shapes the
+    // window, and reaches the screen through the same clip as the face.
+    if (ShowsFocusMark(lpDIS->itemState))
+        DrawFocusMark(&face);
 
     face.DrawToRect(pDC, &rcClient);
 
@@ -313,13 +328,30 @@ BOOL SkinButton::DrawSliced(CDC* pDC, RECT dst, RECT src)
     return TRUE;
 }
 
+BOOL SkinButton::ShowsFocusMark(UINT nState) const
+{
+    return (nState & ODS_FOCUS) && !(nState & ODS_NOFOCUSRECT) && AfxKeyboardCuesShown(m_hWnd);
+}
+
+void SkinButton::DrawFocusMark(CBitmap* pFace)
+{
+    CClientDC screenDC(nullptr);
+    CDC memDC;
+    memDC.CreateCompatibleDC(&screenDC);
+    {
+        CScopedSelect selectFace(memDC, *pFace);
+        // Around the caption, inside the frame's margins.
+        const CRect rc = ContentRect();
+        memDC.DrawFocusRect(&rc);
+    }
+    memDC.DeleteDC();
+}
+
 BOOL SkinButton::DrawCaption(CDC* pDC, BOOL bPressed)
 {
     CString strText;
     GetWindowText(strText);
-    CRect rc;
-    GetClientRect(&rc);
-    rc.DeflateRect(m_nLeftMargin + 2, m_nTopMargin + 2, m_nRightMargin + 2, m_nBottomMargin + 2);
+    CRect rc = ContentRect();
 
     // The caption is written in the font of the window the button sits in.
     HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(m_hWnd), WM_GETFONT, 0, 0));

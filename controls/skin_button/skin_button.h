@@ -8,6 +8,11 @@
 // The icon, caption placement and alignment, check mode, tooltip style and
 // frame margins are settings the launcher leaves at their defaults; their
 // setters exist so that those ways of painting can be used and tested.
+//
+// For the keyboard: a focused button draws the system's focus rectangle over
+// its face once the keyboard has been used in its window, as Windows shows
+// keyboard cues (framework/keyboard_cues.h); for a mouse user it paints
+// exactly its frames.
 #pragma once
 
 #include "framework/win32.h"
@@ -70,6 +75,12 @@ protected:
     BOOL DrawFrame(CDC* pDC, RECT rc, int nFrame);
     BOOL DrawSliced(CDC* pDC, RECT dst, RECT src);
     BOOL DrawCaption(CDC* pDC, BOOL bPressed);
+    // The focus mark: for a focused button once the keyboard cues show, and
+    // not where Windows hides the focus (ODS_NOFOCUSRECT).
+    BOOL ShowsFocusMark(UINT nState) const;
+    // Draws it onto the composed face: the system's focus rectangle around
+    // the content rectangle.
+    void DrawFocusMark(CBitmap* pFace);
 
     void OnMouseMove(UINT nFlags, CPoint point);
     BOOL OnEraseBkgnd(CDC* pDC);
@@ -101,6 +112,9 @@ protected:
 
 private:
     void Repaint();  // after a setting changed, once the button has a window
+    // The client area inside the margins and 2 pixels more: where the
+    // caption goes and the focus mark runs.
+    CRect ContentRect() const;
 
     DECLARE_MESSAGE_MAP()
 };
