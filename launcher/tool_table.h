@@ -1,5 +1,6 @@
 // The tool table and the choice of what a click opens, shared by the
 // launcher window and the stick check so that the two can never disagree:
+//   ToolCaption                     the caption painted into a tool's button
 //   ToolFolderPath, SetupFilePath   where a stick keeps its tools and setup.ini
 //   ReadToolValues                  one section Tools_N of setup.ini
 //   ToolCandidate, ChooseToolFile   the file a click opens and its working directory
@@ -12,6 +13,11 @@
 const int TOOL_COUNT = 8;
 // Each value is read into a buffer of this size: at most 1023 bytes arrive.
 const int TOOL_VALUE_BUFFER_SIZE = 1024;
+
+// The caption painted into the strip of tool nTool's button (0 at the top:
+// 自动备份 ... 清痕工具), as program text; empty for another index. The
+// window's screen-reader names and the stick check's rows both use it.
+LPCSTR ToolCaption(int nTool);
 
 // The folder 驱动和软件 beside the program, and setup.ini in it.
 CString ToolFolderPath(const CString& strProgramDir);
