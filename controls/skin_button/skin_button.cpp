@@ -1,10 +1,15 @@
 #include "controls/skin_button/skin_button.h"
 
 #include "controls/skin_button/shared_cursor.h"
+#include "controls/skin_button/skin_button_accessible.h"
+#include "framework/active_accessibility.h"
 #include "framework/afx_resource.h"
 #include "framework/c_dc.h"
 #include "framework/c_string.h"
 #include "framework/keyboard_cues.h"
+#include "framework/shell_com.h"
+
+#include <new>
 
 namespace {
 
@@ -152,6 +157,18 @@ BOOL SkinButton::SetMargins(int nTop, int nLeft, int nRight, int nBottom)
     return TRUE;
 }
 
+void SkinButton::SetAccessibleName(LPCSTR lpszName)
+{
+    m_strAccessibleName = lpszName ? lpszName : "";
+    NotifyAccessibleChange(EVENT_OBJECT_NAMECHANGE);
+}
+
+void SkinButton::SetAccessibleDescription(LPCSTR lpszDescription)
+{
+    m_strAccessibleDescription = lpszDescription ? lpszDescription : "";
+    NotifyAccessibleChange(EVENT_OBJECT_DESCRIPTIONCHANGE);
+}
+
 void SkinButton::Repaint()
 {
     if (m_hWnd != nullptr)
@@ -164,6 +181,12 @@ CRect SkinButton::ContentRect() const
     GetClientRect(&rc);
     rc.DeflateRect(m_nLeftMargin + 2, m_nTopMargin + 2, m_nRightMargin + 2, m_nBottomMargin + 2);
     return rc;
+}
+
+void SkinButton::NotifyAccessibleChange(DWORD dwEvent)
+{
+    if (m_hWnd != nullptr)
+        ::NotifyWinEvent(dwEvent, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void SkinButton::PreSubclassWindow()
@@ -409,6 +432,7 @@ BEGIN_MESSAGE_MAP(SkinButton, CButton)
     ON_WM_SETCURSOR()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_WM_SIZE()
+    ON_MESSAGE(WM_GETOBJECT, OnGetObject)
 END_MESSAGE_MAP()
 
 void SkinButton::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/)
@@ -465,4 +489,28 @@ BOOL SkinButton::PreTranslateMessage(MSG* pMsg)
     EnsureToolTip();
     m_toolTip.RelayEvent(pMsg);
     return CButton::PreTranslateMessage(pMsg);
+}
+
+LRESULT SkinButton::OnGetObject(WPARAM wParam, LPARAM lParam)
+{
+    // Only the client area is the button's to describe; the window object
+    // and the rest stay the system's.
+    if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
+        return Default();
+    // The object is handed to another process through COM, which this
+    // thread needs, apartment-threaded, as for the shell.
+    AfxInitShellCom();
+    IAccessible* pStandard = nullptr;
+    if (FAILED(AfxCreateStdAccessibleObject(m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&pStandard))) ||
+        pStandard == nullptr)
+        return Default();
+    SkinButtonAccessible* pObject = new (std::nothrow) SkinButtonAccessible(m_hWnd, pStandard);
+    pStandard->Release();
+    if (pObject == nullptr)
+        return Default();
+    const LRESULT lResult = AfxLresultFromObject(__uuidof(IAccessible), wParam,
+                                                 static_cast<IAccessible*>(pObject));
+    pObject->Release();
+    return lResult;
 }
