@@ -128,10 +128,28 @@ std::vector<BenchRow> RunButton(const BenchOptions& options)
         },
         [&] { direct.Paint(hDC); }, PlanFor(options, 21, 20000));
 
+    // What the focus mark adds for a keyboard user: the focused paint after
+    // Tab against the unfocused one, for information.
+    PressTabIn(hButton);
+    DRAWITEMSTRUCT disFocused = dis;
+    disFocused.itemState = ODS_FOCUS;
+    const PairTiming tMark = TimePair(
+        [&] {
+            button.DrawItem(&disFocused);
+            AfxDeleteTempMaps();
+        },
+        [&] {
+            button.DrawItem(&dis);
+            AfxDeleteTempMaps();
+        },
+        PlanFor(options, 11, 20000));
+
     ReleaseDC(hButton, hDC);
     DeleteObject(hStrip);
     button.DestroyWindow();
-    return {RatioRow("SkinButton repaint (DrawItem)", "153x30, frame 0", t.dMeasuredUs, t.dBaselineUs, 1.2)};
+    return {RatioRow("SkinButton repaint (DrawItem)", "153x30, frame 0", t.dMeasuredUs, t.dBaselineUs, 1.2),
+            CompareRow("SkinButton repaint with the focus mark (/ without)", "153x30, frame 3",
+                       tMark.dMeasuredUs, tMark.dBaselineUs)};
 }
 
 const BenchGroupRegistrar registrar(20, "button", RunButton);

@@ -1,5 +1,6 @@
 #include "bench/fixtures.h"
 
+#include "framework/keyboard_cues.h"
 #include "res/resource.h"
 #include "tests/support/top_down_dib.h"
 
@@ -211,4 +212,13 @@ HWND BenchHost::CreateChild(const char* pszClass, DWORD dwStyle, int nId, int x,
     if (hChild)
         SendMessageA(hChild, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
     return hChild;
+}
+
+void PressTabIn(HWND hWnd)
+{
+    MSG msg = {};
+    msg.hwnd = hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_TAB;
+    AfxNoteKeyboardUse(&msg);
 }

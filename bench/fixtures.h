@@ -10,6 +10,8 @@
 //                    sent it) and answering WM_GETFONT with the dialog font, as
 //                    the launcher window does
 //   DialogFont       that font (宋体, 9 points)
+//   PressTabIn       a keyboard user's Tab in a window, as the dialog's loop
+//                    notes it: its focused buttons show the focus mark
 #pragma once
 
 #include "framework/win32.h"
@@ -53,6 +55,8 @@ struct DibFormat
 void FetchLikeCreateRegion(HBITMAP hBitmap, void* pBits);
 
 HFONT DialogFont();
+
+void PressTabIn(HWND hWnd);
 
 // About nBytes (never more) of markup mixing every kind of tag, entities,
 // links, rules and GBK text, balanced so that a composition leaves the

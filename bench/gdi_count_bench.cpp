@@ -32,7 +32,8 @@ std::vector<BenchRow> RunGdiCount(const BenchOptions& options)
     const int nCompositions = nPaints / 10;
     // Real paints: the button's WM_PAINT, its WM_DRAWITEM to the host and the
     // reflection to DrawItem; the state changes now and then, so that every
-    // kind of frame is painted (normal, focused, pressed, disabled).
+    // kind of frame is painted (normal, focused and pressed with the focus
+    // mark, disabled).
     auto setState = [&](int nState) {
         EnableWindow(hButton, nState != 3);
         SendMessageA(hButton, BM_SETSTATE, nState == 2, 0);
@@ -49,6 +50,9 @@ std::vector<BenchRow> RunGdiCount(const BenchOptions& options)
             PumpMessages();
         }
     };
+
+    // A keyboard user: the focused frames carry the focus mark.
+    PressTabIn(hButton);
 
     // The first DC and font use leave cached objects behind: warm up first.
     for (int i = 0; i < 200; ++i)

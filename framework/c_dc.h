@@ -61,6 +61,8 @@ public:
     // Fills with one colour; the DC's background colour is left as it was.
     void FillSolidRect(LPCRECT lpRect, COLORREF cr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF cr);
+    // The system's focus rectangle: a dotted outline, XORed onto what is there.
+    void DrawFocusRect(LPCRECT lpRect);
 
     // Program text, drawn and measured through the wide calls. nCount -1:
     // up to the terminator. DT_MODIFYSTRING is not offered.

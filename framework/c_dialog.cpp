@@ -3,6 +3,7 @@
 #include "framework/afx_resource.h"
 #include "framework/c_win_app.h"
 #include "framework/code_page.h"
+#include "framework/keyboard_cues.h"
 
 #include <string.h>
 
@@ -172,6 +173,7 @@ INT_PTR CDialog::DoModal()
     if (hWnd && ::IsWindow(hWnd)) {
         if (hOwner && ::GetActiveWindow() == hWnd)
             ::SetActiveWindow(hOwner);
+        AfxForgetKeyboardCues(hWnd);
         ::DestroyWindow(hWnd);
     }
     DeleteProgramFont();  // no control uses it any more
@@ -206,6 +208,9 @@ void CDialog::RunModalLoop()
 
 BOOL CDialog::PreTranslateInModalLoop(MSG* pMsg)
 {
+    // Before anything can use the key up: the dialog manager shows the
+    // keyboard cues as it moves the focus.
+    AfxNoteKeyboardUse(pMsg);
     for (HWND hWnd = pMsg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
         CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
         if (pWnd && pWnd->PreTranslateMessage(pMsg))

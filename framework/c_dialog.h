@@ -8,7 +8,8 @@
 // translated and dispatched. The loop ends when EndDialog is called or the
 // window is gone; a WM_QUIT that arrives inside it ends it too and is posted
 // again for the loop outside. The owner is enabled again before the dialog
-// window is destroyed.
+// window is destroyed. Keys are noted for the keyboard cues
+// (framework/keyboard_cues.h) before anything else sees them.
 //
 // Before OnInitDialog, off a 936 machine, a template font with the default
 // character set is given to the controls again with code page 936's set

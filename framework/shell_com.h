@@ -4,14 +4,17 @@
 // The shell may pass a verb to extensions that are COM objects, so a thread
 // initialises COM, apartment-threaded and without OLE 1 DDE, before it calls
 // ShellExecute. It is done at the first call, not at start-up: a session in
-// which nothing is opened never pays for it.
+// which nothing is opened never pays for it. The same apartment serves a
+// thread that hands an object to another process (a screen reader asking a
+// control for its accessible object).
 #pragma once
 
 #include "framework/win32.h"
 
 // Initialises COM on the calling thread at its first call there; later calls
-// do nothing. Call it right before ShellExecute. A thread whose COM was set
-// up otherwise already (another apartment model) is left as it is.
+// do nothing. Call it right before ShellExecute, or before handing out a COM
+// object. A thread whose COM was set up otherwise already (another
+// apartment model) is left as it is.
 void AfxInitShellCom();
 
 // Balances AfxInitShellCom on the calling thread, if it initialised COM

@@ -108,6 +108,14 @@ BOOL LauncherDialog::OnInitDialog()
         ReadToolEntry(n, m_strToolPath[n - 1], m_strToolDescription[n - 1],
                       m_strToolDefaultPath[n - 1]);
     m_pSetupFile.reset();
+
+    // What a screen reader says of each button: the caption its strip
+    // shows, and the tool's Description from setup.ini when there is one.
+    // Nothing on the screen changes.
+    for (int k = 0; k < TOOL_COUNT; ++k) {
+        pButtons[k]->SetAccessibleName(ToolCaption(k));
+        pButtons[k]->SetAccessibleDescription(m_strToolDescription[k]);
+    }
     return TRUE;  // the dialog manager sets the focus
 }
 

@@ -7,7 +7,9 @@
 // under the system drive, then under the program directory, and hands the
 // first one that exists to the shell. The system menu carries the About
 // entry, every way of closing asks first, Enter and help requests do
-// nothing.
+// nothing. A screen reader hears each button by its caption, with its
+// tool's Description; a keyboard user sees the focus once the keyboard is
+// used (SkinButton).
 #pragma once
 
 #include "framework/win32.h"
@@ -60,7 +62,7 @@ public:
     SkinButton m_btnTool1;        // control 1000
     HICON m_hAppIcon;             // window icon, minimised picture, drag icon
     CString m_strToolPath[TOOL_COUNT];
-    CString m_strToolDescription[TOOL_COUNT];  // kept, never shown
+    CString m_strToolDescription[TOOL_COUNT];  // never shown; what a screen reader says of a button
     CString m_strToolDefaultPath[TOOL_COUNT];
 
     // Handed down at construction and only read: E: or E:\tools (empty when

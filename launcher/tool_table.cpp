@@ -30,6 +30,14 @@ BOOL ToolFileExists(CFileFind& finder, const CString& strFile)
 
 } // namespace
 
+LPCSTR ToolCaption(int nTool)
+{
+    static const char* const s_captions[TOOL_COUNT] = {
+        "自动备份", "数据恢复", "硬盘自测", "病毒防护", "文件粉碎", "分区演示", "个人空间", "清痕工具",
+    };
+    return nTool >= 0 && nTool < TOOL_COUNT ? s_captions[nTool] : "";
+}
+
 CString ToolFolderPath(const CString& strProgramDir)
 {
     return strProgramDir + "\\驱动和软件";

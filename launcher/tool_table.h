@@ -1,5 +1,6 @@
 // The tool table and the choice of what a click opens, shared by the
 // launcher window and the stick check so that the two can never disagree:
+//   ToolCaption                     the caption painted into a tool's button
 //   ToolFolderPath, SetupFilePath   where a stick keeps its tools and setup.ini
 //   ToolTableFile                   setup.ini read once, by the system's
 //                                   profile reader or by ProfileFile
@@ -25,6 +26,11 @@ const int TOOL_VALUE_BUFFER_SIZE = TOOL_VALUE_MAX_BYTES + 1;
 // reader drops the value's last character when the closing quote falls just
 // past the buffer). Longer values are cut to TOOL_VALUE_MAX_BYTES afterwards.
 const int TOOL_VALUE_BUFFER_CHARS = TOOL_VALUE_MAX_BYTES + 2;
+
+// The caption painted into the strip of tool nTool's button (0 at the top:
+// 自动备份 ... 清痕工具), as program text; empty for another index. The
+// window's screen-reader names and the stick check's rows both use it.
+LPCSTR ToolCaption(int nTool);
 
 // The folder 驱动和软件 beside the program, and setup.ini in it.
 CString ToolFolderPath(const CString& strProgramDir);

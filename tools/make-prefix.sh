@@ -19,7 +19,7 @@ source "$root/tools/wine-env.sh" "$build" "$arch"
 template=${VELMORA_PREFIX_TEMPLATE:-$build/wineprefix-template}
 if [ "$arch" = win64 ]; then template=$template-win64; fi
 # Names the settings below: a template made with other settings is made again.
-settings="$arch unmanaged hover-50 crash-report-no-dialog win10"
+settings="$arch unmanaged hover-50 crash-report-no-dialog win10 cues-on-keyboard-use"
 
 if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     rm -rf "$template"
@@ -47,6 +47,15 @@ if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     # Windows 7): it tells a program its true version only if its manifest
     # names Windows 10.
     reg 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10
+    # Keyboard cues (focus marks, underlined access keys) as Windows has them
+    # by default: hidden until the keyboard is used in a window
+    # (SPI_GETKEYBOARDCUES FALSE). Wine's default user preferences show them
+    # always; only that bit, 0x20 of the first byte, is cleared.
+    mask=$(WINEPREFIX="$template" wine reg query 'HKCU\Control Panel\Desktop' /v UserPreferencesMask 2>>"$log" |
+           tr -d '\r' | awk '$1 == "UserPreferencesMask" { print $3 }')
+    if [[ ! $mask =~ ^[0-9A-Fa-f]{8,}$ ]]; then mask=9E1E078012000000; fi  # Windows 10's
+    mask=$(printf '%02X' $((0x${mask:0:2} & ~0x20)))${mask:2}
+    reg 'HKCU\Control Panel\Desktop' /v UserPreferencesMask /t REG_BINARY /d "$mask"
     WINEPREFIX="$template" wineserver -w
     echo "$settings" >"$template/.velmora-ready"
 fi

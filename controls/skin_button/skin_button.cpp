@@ -1,9 +1,15 @@
 #include "controls/skin_button/skin_button.h"
 
 #include "controls/skin_button/shared_cursor.h"
+#include "controls/skin_button/skin_button_accessible.h"
+#include "framework/active_accessibility.h"
 #include "framework/afx_resource.h"
 #include "framework/c_dc.h"
 #include "framework/c_string.h"
+#include "framework/keyboard_cues.h"
+#include "framework/shell_com.h"
+
+#include <new>
 
 namespace {
 
@@ -151,10 +157,36 @@ BOOL SkinButton::SetMargins(int nTop, int nLeft, int nRight, int nBottom)
     return TRUE;
 }
 
+void SkinButton::SetAccessibleName(LPCSTR lpszName)
+{
+    m_strAccessibleName = lpszName ? lpszName : "";
+    NotifyAccessibleChange(EVENT_OBJECT_NAMECHANGE);
+}
+
+void SkinButton::SetAccessibleDescription(LPCSTR lpszDescription)
+{
+    m_strAccessibleDescription = lpszDescription ? lpszDescription : "";
+    NotifyAccessibleChange(EVENT_OBJECT_DESCRIPTIONCHANGE);
+}
+
 void SkinButton::Repaint()
 {
     if (m_hWnd != nullptr)
         InvalidateRect(nullptr, TRUE);
+}
+
+CRect SkinButton::ContentRect() const
+{
+    CRect rc;
+    GetClientRect(&rc);
+    rc.DeflateRect(m_nLeftMargin + 2, m_nTopMargin + 2, m_nRightMargin + 2, m_nBottomMargin + 2);
+    return rc;
+}
+
+void SkinButton::NotifyAccessibleChange(DWORD dwEvent)
+{
+    if (m_hWnd != nullptr)
+        ::NotifyWinEvent(dwEvent, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void SkinButton::PreSubclassWindow()
@@ -188,6 +220,12 @@ void SkinButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     rgnClip.CreateRectRgn(0, 0, 0, 0);
     if (GetWindowRgn(rgnClip) != ERROR)
         ::SelectClipRgn(lpDIS->hDC, rgnClip);
+
+    // A keyboard user must see which button Space starts. The mark goes on
+    // the face after the region was made from it, so it never shapes the
+    // window, and reaches the screen through the same clip as the face.
+    if (ShowsFocusMark(lpDIS->itemState))
+        DrawFocusMark(&face);
 
     face.DrawToRect(pDC, &rcClient);
 
@@ -313,13 +351,30 @@ BOOL SkinButton::DrawSliced(CDC* pDC, RECT dst, RECT src)
     return TRUE;
 }
 
+BOOL SkinButton::ShowsFocusMark(UINT nState) const
+{
+    return (nState & ODS_FOCUS) && !(nState & ODS_NOFOCUSRECT) && AfxKeyboardCuesShown(m_hWnd);
+}
+
+void SkinButton::DrawFocusMark(CBitmap* pFace)
+{
+    CClientDC screenDC(nullptr);
+    CDC memDC;
+    memDC.CreateCompatibleDC(&screenDC);
+    {
+        CScopedSelect selectFace(memDC, *pFace);
+        // Around the caption, inside the frame's margins.
+        const CRect rc = ContentRect();
+        memDC.DrawFocusRect(&rc);
+    }
+    memDC.DeleteDC();
+}
+
 BOOL SkinButton::DrawCaption(CDC* pDC, BOOL bPressed)
 {
     CString strText;
     GetWindowText(strText);
-    CRect rc;
-    GetClientRect(&rc);
-    rc.DeflateRect(m_nLeftMargin + 2, m_nTopMargin + 2, m_nRightMargin + 2, m_nBottomMargin + 2);
+    CRect rc = ContentRect();
 
     // The caption is written in the font of the window the button sits in.
     HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(::GetParent(m_hWnd), WM_GETFONT, 0, 0));
@@ -377,6 +432,7 @@ BEGIN_MESSAGE_MAP(SkinButton, CButton)
     ON_WM_SETCURSOR()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_WM_SIZE()
+    ON_MESSAGE(WM_GETOBJECT, OnGetObject)
 END_MESSAGE_MAP()
 
 void SkinButton::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/)
@@ -433,4 +489,28 @@ BOOL SkinButton::PreTranslateMessage(MSG* pMsg)
     EnsureToolTip();
     m_toolTip.RelayEvent(pMsg);
     return CButton::PreTranslateMessage(pMsg);
+}
+
+LRESULT SkinButton::OnGetObject(WPARAM wParam, LPARAM lParam)
+{
+    // Only the client area is the button's to describe; the window object
+    // and the rest stay the system's.
+    if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
+        return Default();
+    // The object is handed to another process through COM, which this
+    // thread needs, apartment-threaded, as for the shell.
+    AfxInitShellCom();
+    IAccessible* pStandard = nullptr;
+    if (FAILED(AfxCreateStdAccessibleObject(m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                            reinterpret_cast<void**>(&pStandard))) ||
+        pStandard == nullptr)
+        return Default();
+    SkinButtonAccessible* pObject = new (std::nothrow) SkinButtonAccessible(m_hWnd, pStandard);
+    pStandard->Release();
+    if (pObject == nullptr)
+        return Default();
+    const LRESULT lResult = AfxLresultFromObject(__uuidof(IAccessible), wParam,
+                                                 static_cast<IAccessible*>(pObject));
+    pObject->Release();
+    return lResult;
 }

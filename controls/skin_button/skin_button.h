@@ -8,11 +8,20 @@
 // The icon, caption placement and alignment, check mode, tooltip style and
 // frame margins are settings the launcher leaves at their defaults; their
 // setters exist so that those ways of painting can be used and tested.
+//
+// For the keyboard and for screen readers: a focused button draws the
+// system's focus rectangle over its face once the keyboard has been used in
+// its window, as Windows shows keyboard cues (framework/keyboard_cues.h);
+// for a mouse user it paints exactly its frames. Through Active
+// Accessibility it has the name and description its owner gives it, the
+// role of a push button and a default action that clicks it
+// (skin_button_accessible.h), since its caption is a picture.
 #pragma once
 
 #include "framework/win32.h"
 #include "framework/c_button.h"
 #include "framework/c_image_list.h"
+#include "framework/c_string.h"
 #include "framework/c_tool_tip_ctrl.h"
 #include "gfx/skin_bitmap.h"
 
@@ -53,6 +62,13 @@ public:
     void SetChecked(BOOL bChecked);
     // Window style of the tooltip control; used when it is created.
     void SetToolTipStyle(DWORD dwStyle);
+    // What a screen reader says of the button (program text): its caption,
+    // which is a picture, and what it does. Either may be empty.
+    void SetAccessibleName(LPCSTR lpszName);
+    void SetAccessibleDescription(LPCSTR lpszDescription);
+    const CString& GetAccessibleName() const { return m_strAccessibleName; }
+    const CString& GetAccessibleDescription() const { return m_strAccessibleDescription; }
+
     // Slices of a frame that keep their size when the frame is stretched;
     // the caption and the icon keep to them as well. FALSE, changing nothing,
     // when a margin is negative or, with a strip loaded, when left and right
@@ -70,12 +86,19 @@ protected:
     BOOL DrawFrame(CDC* pDC, RECT rc, int nFrame);
     BOOL DrawSliced(CDC* pDC, RECT dst, RECT src);
     BOOL DrawCaption(CDC* pDC, BOOL bPressed);
+    // The focus mark: for a focused button once the keyboard cues show, and
+    // not where Windows hides the focus (ODS_NOFOCUSRECT).
+    BOOL ShowsFocusMark(UINT nState) const;
+    // Draws it onto the composed face: the system's focus rectangle around
+    // the content rectangle.
+    void DrawFocusMark(CBitmap* pFace);
 
     void OnMouseMove(UINT nFlags, CPoint point);
     BOOL OnEraseBkgnd(CDC* pDC);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     void OnSize(UINT nType, int cx, int cy);
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
 
     SkinBitmap m_strip;
     BOOL m_bShowText;
@@ -98,9 +121,16 @@ protected:
     int m_nRightMargin;
     int m_nBottomMargin;
     HCURSOR m_hCursor;
+    CString m_strAccessibleName;
+    CString m_strAccessibleDescription;
 
 private:
     void Repaint();  // after a setting changed, once the button has a window
+    // The client area inside the margins and 2 pixels more: where the
+    // caption goes and the focus mark runs.
+    CRect ContentRect() const;
+    // Tells listening screen readers that a text of the button changed.
+    void NotifyAccessibleChange(DWORD dwEvent);
 
     DECLARE_MESSAGE_MAP()
 };

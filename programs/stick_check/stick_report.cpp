@@ -13,10 +13,6 @@
 
 namespace {
 
-// The captions painted into the buttons, top to bottom.
-const char* const kCaptions[TOOL_COUNT] = {
-    "自动备份", "数据恢复", "硬盘自测", "病毒防护", "文件粉碎", "分区演示", "个人空间", "清痕工具",
-};
 enum KeyIndex { KEY_PATH, KEY_DESCRIPTION, KEY_DEFAULT_PATH, KEY_COUNT };
 const char* const kKeys[KEY_COUNT] = { "Path", "Description", "DefaultPath" };
 const char kNotFoundBox[] = "没有找到配置的可执行程序!";
@@ -831,7 +827,7 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
     for (int n = 1; n <= TOOL_COUNT; ++n) {
         ButtonRow row;
         row.nButton = n;
-        row.strCaption = kCaptions[n - 1];
+        row.strCaption = ToolCaption(n - 1);
         row.bSection = lines.bSection[n - 1];
         table.ReadToolValues(n, row.strPath, row.strDescription, row.strDefaultPath);
         row.choice = ChooseToolFile(options.strSystemDrive,

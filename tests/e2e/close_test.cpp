@@ -1,5 +1,6 @@
 // Closing the real launcher: every way asks first; No leaves the window as
-// it was, Yes ends the process, and a tool it started keeps running.
+// it was (but for the focus mark that Alt shows), Yes ends the process, and
+// a tool it started keeps running.
 #include "tests/e2e/e2e_launcher.h"
 
 #include <gtest/gtest.h>
@@ -130,13 +131,24 @@ TEST_P(LauncherClose, AsksFirstNoKeepsTheWindowAsItWasYesEndsTheProcessButNotIts
     RECT rcAfter = WindowRect(l.Window());
     EXPECT_TRUE(::EqualRect(&rcBefore, &rcAfter));
     MoveTo(Elsewhere());
-    int nChanged = -1;
+    // Alt shows the keyboard cues, as in any window on Windows: after Alt+F4
+    // the button that has the focus (the one clicked) shows its focus mark.
+    // Nothing else changes, and without Alt nothing at all.
+    const bool bCues = GetParam() == Way::AltF4;
+    int nChanged = -1, nFaceChanged = -1;
     WaitFor([&] {
         Image after = l.CaptureClient();
-        nChanged = CountDifferences(before, 0, 0, after, 0, 0, before.w, before.h);
-        return nChanged == 0;
+        nFaceChanged = CountDifferences(before, 0, ButtonTop(0), after, 0, ButtonTop(0), kButtonWidth,
+                                        kButtonHeight);
+        nChanged = CountDifferences(before, 0, 0, after, 0, 0, before.w, before.h) - nFaceChanged;
+        return nChanged == 0 && (nFaceChanged > 0) == bCues;
     }, 3000);
     EXPECT_EQ(nChanged, 0) << "pixels of the client area changed";
+    if (bCues) {
+        EXPECT_GT(nFaceChanged, 0) << "the focused button shows no focus mark after Alt";
+    } else {
+        EXPECT_EQ(nFaceChanged, 0) << "the focused button changed";
+    }
 
     AskToClose(l, GetParam());
     AnswerQuit(l, IDYES);

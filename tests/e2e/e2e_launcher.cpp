@@ -48,6 +48,19 @@ std::string Stick::PlaceTool(const std::string& relPath, const char* hostExe) co
     return path;
 }
 
+bool Stick::PlaceMarkerOnEveryButton(std::string (&tools)[kButtonCount]) const
+{
+    std::string ini;
+    for (int k = 0; k < kButtonCount; ++k) {
+        const std::string n = std::to_string(k + 1);
+        tools[k] = PlaceTool("tools\\" + n + "\\Marker.exe", E2E_MARKER_EXE);
+        if (tools[k].empty())
+            return false;
+        ini += "[Tools_" + n + "]\r\nPath=tools\\" + n + "\\Marker.exe\r\n";
+    }
+    return WriteSetup(ini);
+}
+
 Launcher::Launcher(const std::string& exe)
 {
     STARTUPINFOW si = {};

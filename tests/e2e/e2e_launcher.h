@@ -48,6 +48,10 @@ public:
     // Copies the tool built at hostExe to Dir()\relPath, folders made as
     // needed, and removes its old log. Gives the tool's full path.
     std::string PlaceTool(const std::string& relPath, const char* hostExe) const;
+    // Gives every button a marker of its own (tools\<N>\Marker.exe), so
+    // that a click harms nothing, in a setup.ini of just that; tools[k] gets
+    // the path of button k's. False when one could not be placed or written.
+    bool PlaceMarkerOnEveryButton(std::string (&tools)[kButtonCount]) const;
 
 private:
     std::string m_strDir;

@@ -15,15 +15,7 @@ protected:
     {
         ASSERT_TRUE(m_art.Loaded());
         // Every button starts a marker, so that a click harms nothing.
-        std::string ini;
-        for (int k = 0; k < kButtonCount; ++k) {
-            m_tools[k] = m_stick.PlaceTool("tools\\" + std::to_string(k + 1) + "\\Marker.exe",
-                                           E2E_MARKER_EXE);
-            ASSERT_FALSE(m_tools[k].empty());
-            ini += "[Tools_" + std::to_string(k + 1) + "]\r\nPath=tools\\" +
-                   std::to_string(k + 1) + "\\Marker.exe\r\n";
-        }
-        ASSERT_TRUE(m_stick.WriteSetup(ini));
+        ASSERT_TRUE(m_stick.PlaceMarkerOnEveryButton(m_tools));
         MoveTo(Elsewhere());
         m_launcher.reset(new Launcher(m_stick.Exe()));
         ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;

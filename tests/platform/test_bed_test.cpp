@@ -28,6 +28,16 @@ TEST(TestBed, ShortHoverTimeIsSet)
     EXPECT_EQ(50u, hoverTime);
 }
 
+// As on Windows by default, keyboard cues wait for the keyboard (Wine's own
+// default shows them always): a focused button shows its focus mark only
+// once the keyboard is used, and the tests of a mouse user's pixels see none.
+TEST(TestBed, KeyboardCuesAreHiddenUntilTheKeyboardIsUsed)
+{
+    BOOL bAlways = TRUE;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &bAlways, 0));
+    EXPECT_FALSE(bAlways);
+}
+
 // The prefix is the kind of Windows its suite names (tools/test.sh passes it
 // as WINEARCH): in a 64-bit one this 32-bit program runs under WoW64, with a
 // SysWOW64 folder of its own, so the tests of what WoW64 changes run there

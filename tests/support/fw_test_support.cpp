@@ -108,3 +108,14 @@ void FwDialogTemplate::AlignDword()
     if (m_words.size() % 2)
         Word(0);
 }
+
+ScopedKeyboardCuesSetting::ScopedKeyboardCuesSetting(BOOL bAlways)
+{
+    ::SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &m_bWas, 0);
+    ::SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(bAlways)), 0);
+}
+
+ScopedKeyboardCuesSetting::~ScopedKeyboardCuesSetting()
+{
+    ::SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(m_bWas)), 0);
+}

@@ -4,6 +4,7 @@
 //                          GetGuiResources says 0, so handles are probed)
 //   FwScreenPixel          a pixel of the screen as the display shows it
 //   FwDialogTemplate       an in-memory dialog template with controls
+//   ScopedKeyboardCuesSetting  the user's "always show keyboard cues" for a while
 #pragma once
 
 #include "framework/win32.h"
@@ -39,4 +40,19 @@ private:
 
     std::vector<WORD> m_words;
     size_t m_nCountIndex;
+};
+
+// Sets the user's setting for keyboard cues (SPI_SETKEYBOARDCUES, this
+// session only) and puts the old value back as it goes. Programs started
+// meanwhile see the new value too: keep the scope short.
+class ScopedKeyboardCuesSetting
+{
+public:
+    explicit ScopedKeyboardCuesSetting(BOOL bAlways);
+    ~ScopedKeyboardCuesSetting();
+    ScopedKeyboardCuesSetting(const ScopedKeyboardCuesSetting&) = delete;
+    ScopedKeyboardCuesSetting& operator=(const ScopedKeyboardCuesSetting&) = delete;
+
+private:
+    BOOL m_bWas = FALSE;
 };

@@ -1,0 +1,124 @@
+// The real launcher through a screen reader's eyes (Active Accessibility, from
+// this process as from any other): each button is a push button named by its
+// caption and described by its tool's Description; its default action starts
+// the tool exactly as a click does; the window is named by its title and the
+// hidden label is hidden.
+#include "tests/e2e/e2e_launcher.h"
+#include "tests/support/screen_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+namespace {
+
+const char* const kCaptions[kButtonCount] = {
+    "自动备份", "数据恢复", "硬盘自测", "病毒防护", "文件粉碎", "分区演示", "个人空间", "清痕工具",
+};
+
+class LauncherAccessibility : public ::testing::Test
+{
+protected:
+    void Start()
+    {
+        MoveTo(Elsewhere());
+        m_launcher.reset(new Launcher(m_stick.Exe()));
+        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
+    }
+    void TearDown() override { m_launcher.reset(); }
+
+    ScreenReaderThread m_com;
+    Stick m_stick;
+    std::unique_ptr<Launcher> m_launcher;
+};
+
+TEST_F(LauncherAccessibility, ButtonsArePushButtonsNamedByTheirCaptionsAndDescribedByTheDemoSetup)
+{
+    // The demo stick's setup.ini, byte for byte (GBK).
+    std::string ini = testfiles::ReadBytes(NativePath(E2E_DEMO_DIR) + "\\驱动和软件\\setup.ini");
+    ASSERT_FALSE(ini.empty());
+    ASSERT_TRUE(m_stick.WriteSetup(ini));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const char* const descriptions[kButtonCount] = {
+        "自动备份：打开资源管理器",
+        "数据恢复：打开注册表编辑器",
+        "硬盘自测：打开任务管理器",
+        "病毒防护：系统盘上没有安装，改用盘上的演示脚本",
+        "文件粉碎：打开记事本",
+        "分区演示：显示系统版本",
+        "个人空间：打开盘上的个人空间文件夹",
+        "清痕工具：没有配置程序，点击时提示找不到",
+    };
+    const Launcher& l = *m_launcher;
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        Heard heard = Hear(l.Item(kFirstButton + k));
+        ASSERT_EQ(heard.hrObject, S_OK);
+        EXPECT_EQ(heard.hrName, S_OK);
+        EXPECT_EQ(heard.name, kCaptions[k]);
+        EXPECT_EQ(heard.hrDescription, S_OK);
+        EXPECT_EQ(heard.description, descriptions[k]);
+        EXPECT_EQ(heard.nRole, ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(heard.hrDefaultAction, S_OK);
+        EXPECT_FALSE(heard.defaultAction.empty());
+        EXPECT_EQ(heard.hWnd, l.Item(kFirstButton + k));
+        EXPECT_FALSE(heard.nState & STATE_SYSTEM_INVISIBLE);
+        EXPECT_TRUE(heard.nState & STATE_SYSTEM_FOCUSABLE);
+    }
+    // The first button has the focus, and the system's object says so.
+    EXPECT_TRUE(Hear(l.Item(kFirstButton)).nState & STATE_SYSTEM_FOCUSED);
+
+    Heard window = Hear(l.Window());
+    EXPECT_EQ(window.hrName, S_OK);
+    EXPECT_EQ(window.name, kTitle);
+    // The label and the template's OK and Cancel are there as hidden
+    // controls are, with nothing to say.
+    for (int nID : { IDOK, IDCANCEL, 1008 }) {
+        SCOPED_TRACE(nID);
+        Heard hidden = Hear(l.Item(nID));
+        ASSERT_EQ(hidden.hrObject, S_OK);
+        EXPECT_TRUE(hidden.nState & STATE_SYSTEM_INVISIBLE);
+    }
+    EXPECT_EQ(Hear(l.Item(1008)).name, "");
+}
+
+TEST_F(LauncherAccessibility, DefaultActionStartsTheToolAsAClickDoesAndNothingWhileABoxIsOpen)
+{
+    std::string tool = m_stick.PlaceTool("tools\\Marker.exe", E2E_MARKER_EXE);
+    ASSERT_FALSE(tool.empty());
+    // Tools_3 has no Description; Tools_5 is not configured.
+    ASSERT_TRUE(m_stick.WriteSetup("[Tools_3]\r\nPath=tools\\Marker.exe\r\n"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const Launcher& l = *m_launcher;
+    Heard heard = Hear(l.Item(kFirstButton + 2));
+    EXPECT_EQ(heard.name, kCaptions[2]);
+    EXPECT_EQ(heard.hrDescription, S_FALSE) << "no Description, no description";
+    EXPECT_EQ(heard.description, "");
+
+    // The tool starts in its folder, without arguments, and the button has
+    // the focus, as after a click.
+    ASSERT_EQ(DoDefaultAction(l.Item(kFirstButton + 2)), S_OK);
+    std::vector<ToolRun> runs = WaitForToolRuns(tool, 1, 10000);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].dir, m_stick.Dir() + "\\tools");
+    EXPECT_EQ(runs[0].Arguments(), "");
+    EXPECT_TRUE(WaitFor([&] { return l.Focus() == l.Item(kFirstButton + 2); }, 3000));
+
+    // An unconfigured button says so in the error box, as a click does.
+    ASSERT_EQ(DoDefaultAction(l.Item(kFirstButton + 4)), S_OK);
+    DialogSeen box = WaitForDialog(l.Pid(), kNotFoundCaption, 5000);
+    ASSERT_NE(box.hWnd, nullptr) << "no box captioned " << kNotFoundCaption;
+    EXPECT_EQ(box.text, kNotFound);
+    // While the box is open the window takes no click, and no default
+    // action either.
+    EXPECT_EQ(DoDefaultAction(l.Item(kFirstButton + 2)), E_FAIL);
+    ASSERT_TRUE(AnswerDialog(box, IDOK));
+    EXPECT_EQ(ToolRuns(tool).size(), 1u) << "the tool started while the box was open";
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(l.Window()) != FALSE; }, 2000));
+
+    // A second activation starts a second copy.
+    ASSERT_EQ(DoDefaultAction(l.Item(kFirstButton + 2)), S_OK);
+    EXPECT_EQ(WaitForToolRuns(tool, 2, 10000).size(), 2u);
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,47 @@
+// What a screen reader is told of a window, asked through Active
+// Accessibility as any client asks, from this process or from another one:
+//   ScreenReaderThread  COM on the calling thread (apartment-threaded) while it lives
+//   Heard, Hear         the client object of a window: its name, description,
+//                       role, state, default action and window
+//   DoDefaultAction     that object's default action, done
+// Texts come as program text (GBK), converted from UTF-16 with code page 936.
+#pragma once
+
+#include "framework/win32.h"
+
+#include <oleacc.h>
+
+#include <string>
+
+class ScreenReaderThread
+{
+public:
+    ScreenReaderThread();
+    ~ScreenReaderThread();
+    ScreenReaderThread(const ScreenReaderThread&) = delete;
+    ScreenReaderThread& operator=(const ScreenReaderThread&) = delete;
+
+private:
+    bool m_bInitialised;
+};
+
+struct Heard
+{
+    HRESULT hrObject = E_FAIL;  // AccessibleObjectFromWindow
+    HRESULT hrName = E_FAIL;
+    std::string name;
+    HRESULT hrDescription = E_FAIL;
+    std::string description;
+    LONG nRole = -1;
+    LONG nState = 0;
+    HRESULT hrDefaultAction = E_FAIL;
+    std::string defaultAction;
+    HWND hWnd = nullptr;  // WindowFromAccessibleObject of the object
+};
+
+// The object of hWnd for OBJID_CLIENT (CHILDID_SELF), as a screen reader
+// reads it when the window gets the focus.
+Heard Hear(HWND hWnd);
+
+// accDoDefaultAction on the client object of hWnd.
+HRESULT DoDefaultAction(HWND hWnd);
