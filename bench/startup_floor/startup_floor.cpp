@@ -106,6 +106,25 @@ Button* ButtonOf(HWND hWnd)
     return nullptr;
 }
 
+// The common controls as the launcher has them: COMCTL32.DLL loaded by its
+// full path in the system folder at the first use, and kept.
+HMODULE CommonControls()
+{
+    static HMODULE s_hModule = [] {
+        wchar_t szPath[MAX_PATH + 32] = {};
+        UINT n = GetSystemDirectoryW(szPath, MAX_PATH);
+        wcscpy(szPath + n, L"\\comctl32.dll");
+        return LoadLibraryExW(szPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }();
+    return s_hModule;
+}
+
+template <typename Fn>
+Fn CommonControl(const char* pszName)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(CommonControls(), pszName)));
+}
+
 HWND CreateToolTip(HWND hParent)
 {
     return CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -133,7 +152,8 @@ LRESULT CALLBACK ButtonProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
                 InvalidateRect(hWnd, nullptr, TRUE);
             }
             TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, hWnd, 1};
-            b.bTracking = _TrackMouseEvent(&tme);
+            static auto s_pfnTrack = CommonControl<BOOL(WINAPI*)(LPTRACKMOUSEEVENT)>("_TrackMouseEvent");
+            b.bTracking = s_pfnTrack(&tme);
         }
         break;
     case WM_MOUSELEAVE:
@@ -341,7 +361,7 @@ void InitLauncher(HWND hDlg)
     HWND hLabel = GetDlgItem(hDlg, IDC_MARKUP);
     SetWindowLongW(hLabel, GWL_STYLE, GetWindowLongW(hLabel, GWL_STYLE) | SS_NOTIFY);
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&icc);
+    CommonControl<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>("InitCommonControlsEx")(&icc);
     g_hLabelToolTip = CreateToolTip(hLabel);
     g_pfnLabelOld = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hLabel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelProc)));

@@ -4,6 +4,7 @@
 #include "framework/afx_resource.h"
 #include "framework/c_dc.h"
 #include "framework/c_string.h"
+#include "framework/common_controls.h"
 
 namespace {
 
@@ -394,7 +395,7 @@ void SkinButton::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/)
         tme.dwFlags = TME_LEAVE;
         tme.hwndTrack = m_hWnd;
         tme.dwHoverTime = 1;
-        m_bTracking = _TrackMouseEvent(&tme);
+        m_bTracking = comctl::TrackMouseEvent(&tme);
     }
     Default();
 }
