@@ -7,6 +7,9 @@
 // this is the cost of our own code, not of the platform.
 //
 // In order, as the launcher does it:
+//   (constructor)   the DLL search narrowed, by the launcher's own code
+//                   (framework/shipped_program.h), which also gives the
+//                   floor the launcher's load configuration
 //   WinMain         multibyte code page, the two folders, the window's
 //                   members (colours, the label's hand cursor, the icon),
 //                   the dialog from template 102 and its modal loop
@@ -21,6 +24,7 @@
 // Every text call is the wide form, our GBK texts converted with code page 936
 // whatever the machine's: that is how the program speaks to the system.
 #include "framework/win32.h"
+#include "framework/shipped_program.h"
 
 #include "res/resource.h"
 
