@@ -11,8 +11,9 @@
 // import them; the first of these calls loads the system folder's copy by
 // its full path (LoadSystemLibrary), which stays loaded for the life of the
 // process, since the windows and image lists it makes live in it. Once it is
-// loaded, a later load of COMCTL32.DLL by name, by any DLL of the process,
-// gets this copy.
+// loaded, a later load of COMCTL32.DLL by name in the process gets this copy
+// too (unless a manifest asks for another version, which Windows then takes
+// from its own store of side-by-side assemblies).
 //
 // Without it (the file missing or refused), each call fails as the one of
 // COMCTL32.DLL reports a failure, except TrackMouseEvent, which then asks
