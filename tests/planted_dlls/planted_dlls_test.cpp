@@ -477,13 +477,10 @@ bool ProgramRun::Do(Step step, std::string& why)
         return CheckReport(static_cast<int>(nExit), why);
     }
     case Step::Quit:
-        if (m_file->program == Program::Launcher) {
-            ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-            if (!Answer("提示", IDYES, nullptr, why))
-                return false;
-        } else {
-            ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-        }
+        // The launcher asks first; MarkupView closes.
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        if (m_file->program == Program::Launcher && !Answer("提示", IDYES, nullptr, why))
+            return false;
         if (!m_hostDone.empty())
             return WaitTracedEnd(why);
         DWORD nExit = 1;
@@ -494,7 +491,8 @@ bool ProgramRun::Do(Step step, std::string& why)
         }
         return true;
     }
-    if (bDone && ::WaitForInputIdle(m_hProcess, 5000) != 0)
+    // Idle again: what the step had the program load is loaded.
+    if (bDone)
         ::WaitForInputIdle(m_hProcess, 5000);
     if (!bDone && why.empty())
         why = "it did not happen";
