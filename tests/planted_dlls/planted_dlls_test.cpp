@@ -643,6 +643,7 @@ protected:
         }
         const std::map<std::string, Step> loads = LoadsOf(testfiles::ReadBytes(trace), file.exe, stepEnds);
         ::DeleteFileW(Wide(trace).c_str());
+        ::DeleteFileW(Wide(e2e::NativePath((HostStick() + ".done").c_str())).c_str());
         return loads;
     }
 
