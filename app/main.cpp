@@ -1,5 +1,6 @@
 // The entry point of Velmora.exe: everything else lives in the library.
 #include "app/launcher_app.h"
+#include "framework/shipped_program.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
 {

@@ -14,14 +14,6 @@ struct Oleacc
     LresultFromObjectFn pfnLresultFromObject = nullptr;
 };
 
-// An export as the function type it has. A function pointer passes through
-// void (*)(), which converts to and from every other one.
-template <typename Fn>
-Fn Export(HMODULE hModule, LPCSTR pszName)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(hModule, pszName)));
-}
-
 // Loaded once and never released: the standard objects are its code.
 const Oleacc& TheOleacc()
 {
@@ -29,8 +21,8 @@ const Oleacc& TheOleacc()
         Oleacc oleacc;
         if (HMODULE hModule = LoadSystemLibrary(L"oleacc.dll")) {
             oleacc.pfnCreateStdAccessibleObject =
-                Export<CreateStdAccessibleObjectFn>(hModule, "CreateStdAccessibleObject");
-            oleacc.pfnLresultFromObject = Export<LresultFromObjectFn>(hModule, "LresultFromObject");
+                ProcAddress<CreateStdAccessibleObjectFn>(hModule, "CreateStdAccessibleObject");
+            oleacc.pfnLresultFromObject = ProcAddress<LresultFromObjectFn>(hModule, "LresultFromObject");
         }
         return oleacc;
     }();

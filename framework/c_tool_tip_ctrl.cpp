@@ -1,6 +1,7 @@
 // CToolTipCtrl (see c_tool_tip_ctrl.h).
 #include "framework/c_tool_tip_ctrl.h"
 #include "framework/code_page.h"
+#include "framework/common_controls.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ void InitToolTipClass()
     static bool s_bDone = false;
     if (!s_bDone) {
         INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES};
-        s_bDone = ::InitCommonControlsEx(&icc) != FALSE;
+        s_bDone = comctl::InitCommonControlsEx(&icc) != FALSE;
     }
 }
 

@@ -5,7 +5,8 @@
 
 HMODULE LoadSystemLibrary(LPCWSTR pszName)
 {
-    if (!pszName || !*pszName || wcschr(pszName, L'\\') || wcschr(pszName, L'/')) {
+    // A bare file name: no folder, and no drive (C:name is a path too).
+    if (!pszName || !*pszName || wcspbrk(pszName, L"\\/:")) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 //   LoadSystemLibrary   the system folder's copy of a DLL, never a file of
 //                       the same name beside the program or in the current
 //                       folder
+//   ProcAddress<Fn>     a function of a loaded DLL, as the pointer type it has
 //
 // The programs run from a stick that any machine can write to. Windows
 // looks for a DLL that is not a KnownDLL in the program's own folder first,
@@ -15,3 +16,13 @@
 // when the folder cannot be read, the name does not fit, or the load fails
 // (GetLastError tells why). Release it with FreeLibrary.
 HMODULE LoadSystemLibrary(LPCWSTR pszName);
+
+// The function pszName that hModule exports, as a pointer of type Fn (with
+// its WINAPI), or null when hModule is null or exports no such function.
+template <typename Fn>
+Fn ProcAddress(HMODULE hModule, LPCSTR pszName)
+{
+    FARPROC pfn = hModule ? ::GetProcAddress(hModule, pszName) : nullptr;
+    // void (*)() converts to and from any function pointer type.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(pfn));
+}

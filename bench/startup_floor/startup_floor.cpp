@@ -7,6 +7,9 @@
 // this is the cost of our own code, not of the platform.
 //
 // In order, as the launcher does it:
+//   (constructor)   the DLL search narrowed, by the launcher's own code
+//                   (framework/shipped_program.h), which also gives the
+//                   floor the launcher's load configuration
 //   WinMain         multibyte code page, the two folders, the window's
 //                   members (colours, the label's hand cursor, the icon),
 //                   the dialog from template 102 and its modal loop
@@ -21,6 +24,7 @@
 // Every text call is the wide form, our GBK texts converted with code page 936
 // whatever the machine's: that is how the program speaks to the system.
 #include "framework/win32.h"
+#include "framework/shipped_program.h"
 
 #include "res/resource.h"
 
@@ -106,6 +110,25 @@ Button* ButtonOf(HWND hWnd)
     return nullptr;
 }
 
+// The common controls as the launcher has them: COMCTL32.DLL loaded by its
+// full path in the system folder at the first use, and kept.
+HMODULE CommonControls()
+{
+    static HMODULE s_hModule = [] {
+        wchar_t szPath[MAX_PATH + 32] = {};
+        UINT n = GetSystemDirectoryW(szPath, MAX_PATH);
+        wcscpy(szPath + n, L"\\comctl32.dll");
+        return LoadLibraryExW(szPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }();
+    return s_hModule;
+}
+
+template <typename Fn>
+Fn CommonControl(const char* pszName)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(CommonControls(), pszName)));
+}
+
 HWND CreateToolTip(HWND hParent)
 {
     return CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -133,7 +156,8 @@ LRESULT CALLBACK ButtonProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
                 InvalidateRect(hWnd, nullptr, TRUE);
             }
             TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, hWnd, 1};
-            b.bTracking = _TrackMouseEvent(&tme);
+            static auto s_pfnTrack = CommonControl<BOOL(WINAPI*)(LPTRACKMOUSEEVENT)>("_TrackMouseEvent");
+            b.bTracking = s_pfnTrack(&tme);
         }
         break;
     case WM_MOUSELEAVE:
@@ -352,7 +376,7 @@ void InitLauncher(HWND hDlg)
     HWND hLabel = GetDlgItem(hDlg, IDC_MARKUP);
     SetWindowLongW(hLabel, GWL_STYLE, GetWindowLongW(hLabel, GWL_STYLE) | SS_NOTIFY);
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&icc);
+    CommonControl<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>("InitCommonControlsEx")(&icc);
     g_hLabelToolTip = CreateToolTip(hLabel);
     g_pfnLabelOld = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hLabel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LabelProc)));

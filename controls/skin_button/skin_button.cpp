@@ -6,6 +6,7 @@
 #include "framework/afx_resource.h"
 #include "framework/c_dc.h"
 #include "framework/c_string.h"
+#include "framework/common_controls.h"
 #include "framework/keyboard_cues.h"
 #include "framework/shell_com.h"
 
@@ -450,7 +451,7 @@ void SkinButton::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/)
         tme.dwFlags = TME_LEAVE;
         tme.hwndTrack = m_hWnd;
         tme.dwHoverTime = 1;
-        m_bTracking = _TrackMouseEvent(&tme);
+        m_bTracking = comctl::TrackMouseEvent(&tme);
     }
     Default();
 }

@@ -8,6 +8,7 @@
 #include "framework/c_wnd.h"
 #include "framework/code_page.h"
 #include "framework/shell_com.h"
+#include "framework/shipped_program.h"
 #include "controls/markup_label/markup_label.h"
 
 #include <new>

@@ -11,6 +11,7 @@
 #include "framework/c_string.h"
 #include "framework/code_page.h"
 #include "framework/shell_com.h"
+#include "framework/shipped_program.h"
 #include "launcher/program_folders.h"
 #include "programs/stick_check/console_out.h"
 #include "programs/stick_check/encoding_fix.h"

@@ -3,6 +3,7 @@
 
 #include "framework/code_page.h"
 #include "launcher/profile_file.h"
+#include "programs/stick_check/folder_dlls.h"
 #include "programs/stick_check/setup_text.h"
 
 #include <ctype.h>
@@ -807,6 +808,7 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
     }
 
     CheckLauncher(strRoot, report);
+    CheckFolderDlls(strRoot, report.findings);
     const CString strToolFolder = ToolFolderPath(strRoot);
     const CString strSetup = SetupFilePath(strRoot);
     bool bRead = false;

@@ -1,12 +1,14 @@
 // The shipped programs as Windows loads them, read from their files: 32-bit
 // images that may be placed at any base (ASLR, with the relocations that
 // needs) and keep their data from running (DEP), run from the swap file when
-// started from a stick or a share, terminal-server aware, importing nothing
-// but the system's own DLLs.
+// started from a stick or a share, terminal-server aware, importing only DLLs
+// that every Windows takes from its system folder, with a load configuration
+// that has Windows 10 and later look for their imports there alone.
 #include "framework/win32.h"
 #include "tests/resources/shipped_programs.h"
 #include "tests/support/e2e_user.h"
-#include "tests/support/test_files.h"
+#include "tests/support/known_dlls.h"
+#include "tests/support/pe_file.h"
 
 #include <imagehlp.h>
 
@@ -16,109 +18,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The headers and the import list of a PE file; Ok() is false when the file
-// is missing or a structure lies outside it.
-class PeImage
-{
-public:
-    explicit PeImage(const std::string& path) : m_bytes(testfiles::ReadBytes(path))
-    {
-        IMAGE_DOS_HEADER dos = {};
-        m_bOk = Read(0, &dos) && dos.e_magic == IMAGE_DOS_SIGNATURE &&
-                Read(static_cast<DWORD>(dos.e_lfanew), &m_nt) && m_nt.Signature == IMAGE_NT_SIGNATURE &&
-                m_nt.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC;
-        DWORD pos = static_cast<DWORD>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                    m_nt.FileHeader.SizeOfOptionalHeader;
-        for (WORD i = 0; m_bOk && i < m_nt.FileHeader.NumberOfSections; ++i) {
-            IMAGE_SECTION_HEADER section = {};
-            m_bOk = Read(pos + i * sizeof(section), &section);
-            m_sections.push_back(section);
-        }
-    }
-
-    bool Ok() const { return m_bOk; }
-    const IMAGE_NT_HEADERS32& Nt() const { return m_nt; }
-    const IMAGE_DATA_DIRECTORY& Directory(int n) const { return m_nt.OptionalHeader.DataDirectory[n]; }
-
-    // The DLL names of the import directory, or nothing when it cannot be read.
-    std::vector<std::string> ImportedDlls() const
-    {
-        std::vector<std::string> names;
-        DWORD pos = FileOffset(Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
-        IMAGE_IMPORT_DESCRIPTOR entry = {};
-        for (; Read(pos, &entry) && entry.Name != 0; pos += sizeof(entry)) {
-            DWORD name = FileOffset(entry.Name);
-            size_t end = name < m_bytes.size() ? m_bytes.find('\0', name) : std::string::npos;
-            if (end == std::string::npos)
-                return {};
-            names.push_back(m_bytes.substr(name, end - name));
-        }
-        return names;
-    }
-
-    // The names of the functions imported by name, of every DLL.
-    std::vector<std::string> ImportedFunctions() const
-    {
-        std::vector<std::string> names;
-        DWORD pos = FileOffset(Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
-        IMAGE_IMPORT_DESCRIPTOR entry = {};
-        for (; Read(pos, &entry) && entry.Name != 0; pos += sizeof(entry)) {
-            DWORD thunk = FileOffset(entry.OriginalFirstThunk ? entry.OriginalFirstThunk : entry.FirstThunk);
-            IMAGE_THUNK_DATA32 data = {};
-            for (; Read(thunk, &data) && data.u1.AddressOfData != 0; thunk += sizeof(data)) {
-                if (IMAGE_SNAP_BY_ORDINAL32(data.u1.Ordinal))
-                    continue;
-                DWORD name = FileOffset(data.u1.AddressOfData) + sizeof(WORD);  // after the hint
-                size_t end = name < m_bytes.size() ? m_bytes.find('\0', name) : std::string::npos;
-                if (end == std::string::npos)
-                    return {};
-                names.push_back(m_bytes.substr(name, end - name));
-            }
-        }
-        return names;
-    }
-
-private:
-    template <typename T> bool Read(DWORD pos, T* out) const
-    {
-        if (pos > m_bytes.size() || m_bytes.size() - pos < sizeof(T))
-            return false;
-        memcpy(out, m_bytes.data() + pos, sizeof(T));
-        return true;
-    }
-
-    // Where the byte at a virtual address lies in the file; past the end if nowhere.
-    DWORD FileOffset(DWORD rva) const
-    {
-        for (const IMAGE_SECTION_HEADER& s : m_sections)
-            if (rva >= s.VirtualAddress && rva - s.VirtualAddress < s.SizeOfRawData)
-                return s.PointerToRawData + (rva - s.VirtualAddress);
-        return static_cast<DWORD>(m_bytes.size());
-    }
-
-    std::string m_bytes;
-    IMAGE_NT_HEADERS32 m_nt = {};
-    std::vector<IMAGE_SECTION_HEADER> m_sections;
-    bool m_bOk = false;
-};
-
-bool IsSystemDll(std::string name)
-{
-    for (char& c : name)
-        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    const char* const system[] = {
-        "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "shlwapi.dll",
-        "comctl32.dll", "comdlg32.dll", "ole32.dll", "oleaut32.dll", "version.dll", "msvcrt.dll",
-    };
-    for (const char* dll : system)
-        if (name == dll)
-            return true;
-    return false;
-}
-
-}  // namespace
 
 TEST(ShippedImages, ThirtyTwoBitWithAslrAndDep)
 {
@@ -158,9 +57,13 @@ TEST(ShippedImages, RunFromSwapAndTerminalServerAware)
     }
 }
 
-TEST(ShippedImages, ImportOnlySystemDlls)
+// A DLL that is not a KnownDLL is looked for in the program's own folder
+// first, on the stick, before the program's first instruction and before
+// anything it does against planted DLLs: every import must be one that each
+// Windows the programs run on takes from its system folder. The C and C++
+// runtimes and the stack protector's support are linked in.
+TEST(ShippedImages, ImportOnlyWhatEveryWindowsTakesFromItsSystemFolder)
 {
-    // The C and C++ runtimes and the stack protector's support are linked in.
     for (const ShippedProgram& exe : kShippedPrograms) {
         SCOPED_TRACE(exe.path);
         PeImage image(e2e::NativePath(exe.path));
@@ -168,7 +71,41 @@ TEST(ShippedImages, ImportOnlySystemDlls)
         std::vector<std::string> dlls = image.ImportedDlls();
         EXPECT_FALSE(dlls.empty());
         for (const std::string& dll : dlls)
-            EXPECT_TRUE(IsSystemDll(dll)) << dll;
+            for (const KnownDllTable& table : kKnownDlls)
+                EXPECT_TRUE(InKnownDlls(table, dll)) << dll << " is no KnownDLL of " << table.version;
+    }
+}
+
+// The load configuration as the loader reads it: entry 10 of the directory
+// gives the 64 bytes every Windows from XP on accepts, in a section that is
+// read only; its own size agrees; DependentLoadFlags asks for System32
+// alone; nothing else is set, so no heap setting, no cookie the loader
+// would write and no handler table changes what the program did before.
+TEST(ShippedImages, LoadConfigurationTakesTheImportsFromSystem32)
+{
+    for (const ShippedProgram& exe : kShippedPrograms) {
+        SCOPED_TRACE(exe.path);
+        PeImage image(e2e::NativePath(exe.path));
+        ASSERT_TRUE(image.Ok());
+        ASSERT_GT(image.Nt().OptionalHeader.NumberOfRvaAndSizes, static_cast<DWORD>(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG));
+        const IMAGE_DATA_DIRECTORY& entry = image.Directory(IMAGE_DIRECTORY_ENTRY_LOAD_CONFIG);
+        EXPECT_EQ(64u, entry.Size);
+        const IMAGE_SECTION_HEADER* pSection = image.SectionOf(entry.VirtualAddress);
+        ASSERT_NE(nullptr, pSection);
+        EXPECT_TRUE(pSection->Characteristics & IMAGE_SCN_MEM_READ);
+        EXPECT_FALSE(pSection->Characteristics & (IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE));
+
+        BYTE config[64] = {};
+        ASSERT_TRUE(image.ReadRva(entry.VirtualAddress, &config));
+        DWORD nSize = 0;
+        WORD nDependentLoadFlags = 0;
+        memcpy(&nSize, config, sizeof(nSize));
+        memcpy(&nDependentLoadFlags, config + 54, sizeof(nDependentLoadFlags));  // after CSDVersion
+        EXPECT_EQ(64u, nSize);
+        EXPECT_EQ(LOAD_LIBRARY_SEARCH_SYSTEM32, nDependentLoadFlags);
+        config[54] = config[55] = 0;
+        for (size_t i = 4; i < sizeof(config); ++i)
+            EXPECT_EQ(0, config[i]) << "byte " << i;
     }
 }
 

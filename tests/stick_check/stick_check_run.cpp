@@ -317,27 +317,6 @@ CheckRun StickFolder::Check(const std::string& options, bool bBeside) const
     return RunCheck(CheckExe(), options + (options.empty() ? "" : " ") + "\"" + m_strDir + "\"");
 }
 
-bool MakeShortcut(const std::string& linkPath, const std::string& target, const std::string& workDir)
-{
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    IShellLinkW* pLink = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void**>(&pLink))))
-        return false;
-    pLink->SetPath(CWideText(target.c_str()));
-    if (!workDir.empty())
-        pLink->SetWorkingDirectory(CWideText(workDir.c_str()));
-    IPersistFile* pFile = nullptr;
-    bool bSaved = false;
-    if (SUCCEEDED(pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile)))) {
-        testfiles::MakeDirs(testfiles::ParentDir(linkPath));
-        bSaved = SUCCEEDED(pFile->Save(CWideText(linkPath.c_str()), TRUE));
-        pFile->Release();
-    }
-    pLink->Release();
-    return bSaved;
-}
-
 LauncherRun::LauncherRun(const std::string& exe, const std::string& cwd)
 {
     Start(CWideText(exe.c_str()).Text(), CWideText(cwd.c_str()));

@@ -101,9 +101,7 @@ private:
     bool m_bOwnRoot = false;  // a drive's root: only its content goes
 };
 
-// A shortcut file at linkPath to target, with the working directory (none
-// when empty), made by the shell's own link object.
-bool MakeShortcut(const std::string& linkPath, const std::string& target, const std::string& workDir);
+using testfiles::MakeShortcut;
 
 // Velmora.exe started from a stick, ended when the object goes.
 class LauncherRun

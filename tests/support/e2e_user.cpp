@@ -345,23 +345,30 @@ std::string NativePath(const char* pszHostPath)
     return path;
 }
 
-std::string RunUnix(const std::string& hostProgram, const std::string& args,
-                    const std::string& resultHostPath, DWORD timeoutMs)
+bool StartUnix(const std::string& hostProgram, const std::string& args)
 {
-    std::string result = NativePath(resultHostPath.c_str());
-    ::DeleteFileA(result.c_str());
     std::string cmd = "\"" + NativePath(hostProgram.c_str()) + "\" " + args;
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
     // Wine starts a host program as a process of its own that it does not
-    // track: the result file is the only sign of its end.
+    // track: the handles tell nothing.
     if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return std::string();
+        return false;
     if (pi.hThread)
         ::CloseHandle(pi.hThread);
     if (pi.hProcess)
         ::CloseHandle(pi.hProcess);
+    return true;
+}
+
+std::string RunUnix(const std::string& hostProgram, const std::string& args,
+                    const std::string& resultHostPath, DWORD timeoutMs)
+{
+    std::string result = NativePath(resultHostPath.c_str());
+    ::DeleteFileA(result.c_str());
+    if (!StartUnix(hostProgram, args))
+        return std::string();
     std::string content;
     WaitFor([&] {
         FILE* in = fopen(result.c_str(), "rb");

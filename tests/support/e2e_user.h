@@ -6,7 +6,7 @@
 //   e2e::ChildProcesses                                   what a process has started
 //   e2e::EndProcess                                       a program ended as if it had quit
 //   e2e::MessageBoxSeen, WaitForDialog                    message boxes and their texts
-//   e2e::RunUnix                                          a host program, for what Win32 cannot see
+//   e2e::StartUnix, RunUnix                               a host program, for what Win32 cannot see
 // Pointer and keys go through SendInput, so the windows get the same
 // messages and button states as with a real user.
 #pragma once
@@ -92,9 +92,12 @@ bool AnswerDialog(const DialogSeen& box, int nID, DWORD timeoutMs = 5000);
 // Native path of a host path given at build time (/a/b -> Z:\a\b).
 std::string NativePath(const char* pszHostPath);
 
-// Runs a host program with arguments through Wine's Unix process start and
-// waits until resultHostPath exists (the program writes it last); gives its
-// content, or an empty string after timeoutMs.
+// Starts a host program with arguments through Wine's Unix process start,
+// which gives no handle to wait on: the program says it has ended by a file
+// it writes last. Whether it started.
+bool StartUnix(const std::string& hostProgram, const std::string& args);
+// StartUnix, then waits until resultHostPath exists; gives its content, or
+// an empty string after timeoutMs.
 std::string RunUnix(const std::string& hostProgram, const std::string& args,
                     const std::string& resultHostPath, DWORD timeoutMs);
 

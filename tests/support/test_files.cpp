@@ -2,6 +2,8 @@
 #include "tests/support/test_files.h"
 #include "tests/support/program_text.h"
 
+#include <objbase.h>
+#include <shlobj.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
@@ -146,6 +148,27 @@ std::vector<ToolRun> WaitForToolRuns(const std::string& toolPath, size_t n, DWOR
             return runs;
         ::Sleep(30);
     }
+}
+
+bool MakeShortcut(const std::string& linkPath, const std::string& target, const std::string& workDir)
+{
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IShellLinkW* pLink = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(&pLink))))
+        return false;
+    pLink->SetPath(Wide(target).c_str());
+    if (!workDir.empty())
+        pLink->SetWorkingDirectory(Wide(workDir).c_str());
+    IPersistFile* pFile = nullptr;
+    bool bSaved = false;
+    if (SUCCEEDED(pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile)))) {
+        MakeDirs(ParentDir(linkPath));
+        bSaved = SUCCEEDED(pFile->Save(Wide(linkPath).c_str(), TRUE));
+        pFile->Release();
+    }
+    pLink->Release();
+    return bSaved;
 }
 
 } // namespace testfiles

@@ -1,6 +1,7 @@
 // Files and folders for tests, made and read through Win32 so that GBK
 // paths behave as in the program, and the log the marker-like tools write:
 //   testfiles::Exists, ParentDir, MakeDirs, RemoveTree, WriteBytes, ReadBytes
+//   testfiles::MakeShortcut
 //   testfiles::ToolRun, ToolRuns, WaitForToolRuns
 // A tool's log is "<its own path>.log", one line per start:
 //   <process id> TAB <working directory> TAB <command line> CR LF
@@ -25,6 +26,9 @@ void RemoveTree(const std::string& path);
 bool WriteBytes(const std::string& path, const std::string& bytes);
 // The whole file, or an empty string; readable while its writer has it open.
 std::string ReadBytes(const std::string& path);
+// A shortcut file at linkPath to target, with the working directory (none
+// when empty), made by the shell's own link object.
+bool MakeShortcut(const std::string& linkPath, const std::string& target, const std::string& workDir);
 
 // One start of a marker-like tool, from its log.
 struct ToolRun

@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Enters the load configuration of a linked PE32 program in its directory.
+
+The shipped programs carry a load configuration (framework/load_config.cpp)
+whose DependentLoadFlags tell Windows 10 and later to take the program's
+imports from System32 alone. Windows finds the structure through entry 10 of
+the image's data directory, which this linker leaves empty: the structure
+lies in a section of its own, .loadcfg, and this points the entry at it,
+with the size the structure gives itself, and puts the image's checksum right
+again. An entry that already points there (a linker that sets it itself) is
+left as it is; one that points elsewhere is an error, as is an image without
+the section.
+
+Usage: load_config.py PROGRAM.exe
+"""
+import os
+import struct
+import sys
+import tempfile
+
+from run_from_swap import checksum
+
+LOAD_CONFIG_ENTRY = 10
+SECTION = b'.loadcfg'
+
+
+def enter(path):
+    with open(path, 'rb') as f:
+        image = bytearray(f.read())
+    if len(image) < 0x40 or image[:2] != b'MZ':
+        raise ValueError('not a PE file')
+    nt = struct.unpack_from('<I', image, 0x3C)[0]
+    optional = nt + 24
+    if optional + 96 > len(image) or image[nt:nt + 4] != b'PE\0\0' or \
+            struct.unpack_from('<H', image, optional)[0] != 0x10B:
+        raise ValueError('not a PE32 image')
+    sections, optional_size = struct.unpack_from('<H12xH', image, nt + 6)
+    if struct.unpack_from('<I', image, optional + 92)[0] <= LOAD_CONFIG_ENTRY:
+        raise ValueError('the data directory has no load configuration entry')
+    entry = optional + 96 + 8 * LOAD_CONFIG_ENTRY
+
+    table = optional + optional_size
+    for i in range(sections):
+        name, _, rva, raw_size, raw_pos = struct.unpack_from('<8sIIII', image, table + 40 * i)
+        if name.rstrip(b'\0') == SECTION:
+            break
+    else:
+        raise ValueError('no .loadcfg section: the program does not include framework/shipped_program.h')
+    if raw_size < 4 or raw_pos + raw_size > len(image):
+        raise ValueError('the .loadcfg section lies outside the file')
+    size = struct.unpack_from('<I', image, raw_pos)[0]
+    if size < 64 or size > raw_size:
+        raise ValueError(f'the load configuration gives itself {size} bytes')
+
+    old = struct.unpack_from('<II', image, entry)
+    if old == (rva, size):
+        return
+    if old != (0, 0):
+        raise ValueError(f'the directory names another load configuration at {old[0]:#x}')
+    struct.pack_into('<II', image, entry, rva, size)
+    checksum_pos = optional + 64
+    struct.pack_into('<I', image, checksum_pos, 0)
+    struct.pack_into('<I', image, checksum_pos, checksum(bytes(image)))
+    # Written beside it and put in place whole: never a half-written program.
+    folder = os.path.dirname(os.path.abspath(path))
+    with tempfile.NamedTemporaryFile(dir=folder, delete=False) as f:
+        f.write(image)
+        temp = f.name
+    try:
+        os.chmod(temp, os.stat(path).st_mode)
+        os.replace(temp, path)
+    except OSError:
+        os.unlink(temp)
+        raise
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    try:
+        enter(sys.argv[1])
+    except (OSError, ValueError) as e:
+        print(f'load_config: {sys.argv[1]}: {e}', file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
