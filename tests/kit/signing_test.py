@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Signing the kit's programs (tools/sign.sh) with a throwaway certificate
+made here: the signature verifies, the signed images still carry everything
+of cmake/image_check.py's table, a changed byte breaks the signature, and
+settings that cannot sign leave the programs as they were.
+
+Usage: signing_test.py --root SOURCE --velmora EXE --stick-check EXE
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+
+
+def run(command, env=None, **kwargs):
+    return subprocess.run(command, capture_output=True, env=env, **kwargs)
+
+
+class Signing(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix='velmora-signing-test-')
+        cls.cert = os.path.join(cls.temp, 'cert.pem')
+        key = os.path.join(cls.temp, 'key.pem')
+        cls.pfx = os.path.join(cls.temp, 'signer.pfx')
+        cls.password = 'pass word with blanks'
+        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
+                        '-subj', '/CN=Velmora test signer', '-addext', 'extendedKeyUsage=codeSigning',
+                        '-keyout', key, '-out', cls.cert], check=True, capture_output=True)
+        subprocess.run(['openssl', 'pkcs12', '-export', '-inkey', key, '-in', cls.cert, '-out', cls.pfx,
+                        '-passout', 'pass:' + cls.password], check=True, capture_output=True)
+        cls.programs = []
+        for source in (ARGS.velmora, ARGS.stick_check):
+            copy = os.path.join(cls.temp, os.path.basename(source))
+            shutil.copyfile(source, copy)
+            cls.programs.append(copy)
+        cls.env = dict(os.environ, VELMORA_SIGN_PFX=cls.pfx, VELMORA_SIGN_PASSWORD=cls.password)
+        cls.env.pop('VELMORA_SIGN_TIMESTAMP_URL', None)
+        cls.signed = run(['bash', os.path.join(ARGS.root, 'tools', 'sign.sh')] + cls.programs, env=cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.temp, ignore_errors=True)
+
+    def image_check(self, programs, signed=True):
+        return run([sys.executable, os.path.join(ARGS.root, 'cmake', 'image_check.py'),
+                    '--manifest', os.path.join(ARGS.root, 'res', 'velmora.manifest')] +
+                   (['--signed'] if signed else []) + programs)
+
+    def copy(self, path, name):
+        target = os.path.join(self.temp, name)
+        shutil.copyfile(path, target)
+        return target
+
+    def test_signed_programs_verify_and_carry_what_the_shipped_images_carry(self):
+        self.assertEqual(self.signed.returncode, 0, self.signed.stderr.decode())
+        self.assertIn('verified', self.signed.stdout.decode())
+        for program in self.programs:
+            with self.subTest(program=program):
+                verified = run(['osslsigncode', 'verify', '-in', program, '-CAfile', self.cert])
+                self.assertEqual(verified.returncode, 0, verified.stdout.decode())
+        checked = self.image_check(self.programs)
+        self.assertEqual(checked.returncode, 0, checked.stderr.decode())
+        # Without its signature, the program is the build's again.
+        bare = os.path.join(self.temp, 'bare.exe')
+        run(['osslsigncode', 'remove-signature', '-in', self.programs[0], '-out', bare])
+        with open(bare, 'rb') as a, open(ARGS.velmora, 'rb') as b:
+            self.assertEqual(a.read(), b.read())
+
+    def test_the_table_names_what_an_image_lacks(self):
+        self.assertEqual(self.signed.returncode, 0)
+        # The unsigned build is not signed.
+        unsigned = self.image_check([ARGS.velmora])
+        self.assertEqual(unsigned.returncode, 1)
+        self.assertIn('Authenticode signature', unsigned.stderr.decode())
+        self.assertEqual(self.image_check([ARGS.velmora], signed=False).returncode, 0)
+        # A signed image whose terminal-server flag is gone, and so its checksum.
+        changed = self.copy(self.programs[0], 'not-tsaware.exe')
+        with open(changed, 'r+b') as f:
+            data = f.read()
+            nt = struct.unpack_from('<I', data, 0x3C)[0]
+            flags = struct.unpack_from('<H', data, nt + 24 + 70)[0]
+            f.seek(nt + 24 + 70)
+            f.write(struct.pack('<H', flags & ~0x8000))
+        checked = self.image_check([changed])
+        self.assertEqual(checked.returncode, 1)
+        message = checked.stderr.decode()
+        self.assertIn('terminal-server aware', message)
+        self.assertIn("a checksum that is the file's", message)
+        self.assertNotIn('swap file', message)
+        # ... and its signature no longer verifies.
+        verified = run(['osslsigncode', 'verify', '-in', changed, '-CAfile', self.cert])
+        self.assertNotEqual(verified.returncode, 0)
+
+    def test_settings_that_cannot_sign_say_so_and_leave_the_program_as_it_was(self):
+        cases = [
+            ('wrong password', dict(VELMORA_SIGN_PASSWORD='wrong'), 1, 'cannot be opened'),
+            ('no password', dict(VELMORA_SIGN_PASSWORD=None), 2, 'VELMORA_SIGN_PASSWORD is not set'),
+            ('no certificate', dict(VELMORA_SIGN_PFX=os.path.join(self.temp, 'none.pfx')), 2, 'VELMORA_SIGN_PFX'),
+            ('a time-stamp server that is not there',
+             dict(VELMORA_SIGN_TIMESTAMP_URL='http://127.0.0.1:9/'), 1, 'time stamp'),
+        ]
+        for name, settings, status, message in cases:
+            with self.subTest(name):
+                program = self.copy(ARGS.velmora, 'unsigned.exe')
+                env = dict(self.env)
+                for key, value in settings.items():
+                    if value is None:
+                        env.pop(key, None)
+                    else:
+                        env[key] = value
+                result = run(['bash', os.path.join(ARGS.root, 'tools', 'sign.sh'), program], env=env)
+                self.assertEqual(result.returncode, status, result.stderr.decode())
+                self.assertIn(message, result.stderr.decode())
+                self.assertNotIn(self.password, result.stdout.decode() + result.stderr.decode())
+                with open(program, 'rb') as a, open(ARGS.velmora, 'rb') as b:
+                    self.assertEqual(a.read(), b.read())
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ('--root', '--velmora', '--stick-check'):
+        parser.add_argument(name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    for name in ('root', 'velmora', 'stick_check'):
+        setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
