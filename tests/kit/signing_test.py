@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Signing the kit's programs (tools/sign.sh) with a throwaway certificate
 made here: the signature verifies, the signed images still carry everything
-of cmake/image_check.py's table, a changed byte breaks the signature, and
-settings that cannot sign leave the programs as they were.
+of cmake/image_check.py's table, a changed byte breaks the signature, a time
+stamp from a time-stamp server (one of our own on the loopback, answering
+through openssl ts) is added and verified, and settings that cannot sign
+leave the programs as they were.
 
 Usage: signing_test.py --root SOURCE --velmora EXE --stick-check EXE
 """
 import argparse
+import http.server
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 ARGS = None
@@ -22,12 +26,76 @@ def run(command, env=None, **kwargs):
     return subprocess.run(command, capture_output=True, env=env, **kwargs)
 
 
+TSA_CONFIG = """[ tsa ]
+default_tsa = tsa_config
+[ tsa_config ]
+serial = {folder}/serial
+signer_cert = {folder}/tsa.pem
+signer_key = {folder}/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256, sha1
+ess_cert_id_alg = sha256
+accuracy = secs:1
+"""
+
+
+class TimeStampServer:
+    """An RFC 3161 time-stamp server on the loopback: each request is answered
+    by openssl ts with a time-stamping certificate of its own (tsa.pem)."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        with open(os.path.join(folder, 'tsa.cnf'), 'w') as f:
+            f.write(TSA_CONFIG.format(folder=folder))
+        with open(os.path.join(folder, 'serial'), 'w') as f:
+            f.write('01\n')
+        subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
+                        '-subj', '/CN=Velmora test time stamps', '-addext', 'extendedKeyUsage=critical,timeStamping',
+                        '-keyout', os.path.join(folder, 'tsa.key'), '-out', os.path.join(folder, 'tsa.pem')],
+                       check=True, capture_output=True)
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                query = self.rfile.read(int(self.headers['Content-Length']))
+                reply = server.reply(query)
+                self.send_response(200)
+                self.send_header('Content-Type', 'application/timestamp-reply')
+                self.send_header('Content-Length', str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            def log_message(self, *args):
+                pass
+
+        self.http = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+        self.url = 'http://127.0.0.1:%d/' % self.http.server_address[1]
+        self.requests = 0
+        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+
+    def reply(self, query):
+        self.requests += 1
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, 'query.tsq'), 'wb') as f:
+                f.write(query)
+            subprocess.run(['openssl', 'ts', '-reply', '-config', os.path.join(self.folder, 'tsa.cnf'),
+                            '-queryfile', os.path.join(d, 'query.tsq'), '-out', os.path.join(d, 'reply.tsr')],
+                           check=True, capture_output=True)
+            with open(os.path.join(d, 'reply.tsr'), 'rb') as f:
+                return f.read()
+
+    def close(self):
+        self.http.shutdown()
+        self.http.server_close()
+
+
 class Signing(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.temp = tempfile.mkdtemp(prefix='velmora-signing-test-')
         cls.cert = os.path.join(cls.temp, 'cert.pem')
-        key = os.path.join(cls.temp, 'key.pem')
+        key = os.path.join(cls.temp, 'key.pem')  # kept: another PFX is made of it
         cls.pfx = os.path.join(cls.temp, 'signer.pfx')
         cls.password = 'pass word with blanks'
         subprocess.run(['openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2',
@@ -102,6 +170,32 @@ class Signing(unittest.TestCase):
         # ... and its signature no longer verifies.
         verified = run(['osslsigncode', 'verify', '-in', changed, '-CAfile', self.cert])
         self.assertNotEqual(verified.returncode, 0)
+
+    def test_a_time_stamp_from_the_server_is_added_and_verified(self):
+        folder = os.path.join(self.temp, 'tsa')
+        os.makedirs(folder)
+        server = TimeStampServer(folder)
+        try:
+            # The time-stamp server's certificate travels in the PFX, as a chain
+            # does, so that the verification after signing can lead to it.
+            pfx = os.path.join(self.temp, 'with-tsa.pfx')
+            subprocess.run(['openssl', 'pkcs12', '-export', '-inkey', os.path.join(self.temp, 'key.pem'),
+                            '-in', self.cert, '-certfile', os.path.join(folder, 'tsa.pem'), '-out', pfx,
+                            '-passout', 'pass:' + self.password], check=True, capture_output=True)
+            program = self.copy(ARGS.stick_check, 'stamped.exe')
+            env = dict(self.env, VELMORA_SIGN_PFX=pfx, VELMORA_SIGN_TIMESTAMP_URL=server.url)
+            signed = run(['bash', os.path.join(ARGS.root, 'tools', 'sign.sh'), program], env=env)
+            self.assertEqual(signed.returncode, 0, signed.stderr.decode())
+            self.assertIn('time-stamped', signed.stdout.decode())
+            self.assertEqual(server.requests, 1)
+        finally:
+            server.close()
+        verified = run(['osslsigncode', 'verify', '-in', program, '-CAfile', self.cert,
+                        '-TSA-CAfile', os.path.join(folder, 'tsa.pem')])
+        self.assertEqual(verified.returncode, 0, verified.stdout.decode())
+        self.assertIn('Timestamp Server Signature verification: ok', verified.stdout.decode())
+        checked = self.image_check([program])
+        self.assertEqual(checked.returncode, 0, checked.stderr.decode())
 
     def test_settings_that_cannot_sign_say_so_and_leave_the_program_as_it_was(self):
         cases = [
