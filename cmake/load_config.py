@@ -13,12 +13,10 @@ the section.
 
 Usage: load_config.py PROGRAM.exe
 """
-import os
 import struct
 import sys
-import tempfile
 
-from run_from_swap import checksum
+from pe_file import write_program
 
 LOAD_CONFIG_ENTRY = 10
 SECTION = b'.loadcfg'
@@ -58,20 +56,7 @@ def enter(path):
     if old != (0, 0):
         raise ValueError(f'the directory names another load configuration at {old[0]:#x}')
     struct.pack_into('<II', image, entry, rva, size)
-    checksum_pos = optional + 64
-    struct.pack_into('<I', image, checksum_pos, 0)
-    struct.pack_into('<I', image, checksum_pos, checksum(bytes(image)))
-    # Written beside it and put in place whole: never a half-written program.
-    folder = os.path.dirname(os.path.abspath(path))
-    with tempfile.NamedTemporaryFile(dir=folder, delete=False) as f:
-        f.write(image)
-        temp = f.name
-    try:
-        os.chmod(temp, os.stat(path).st_mode)
-        os.replace(temp, path)
-    except OSError:
-        os.unlink(temp)
-        raise
+    write_program(path, image, optional + 64)
 
 
 def main():

@@ -11,22 +11,13 @@ image's checksum right again. Setting them twice changes nothing.
 
 Usage: run_from_swap.py PROGRAM.exe
 """
-import os
 import struct
 import sys
-import tempfile
+
+from pe_file import write_program
 
 REMOVABLE_RUN_FROM_SWAP = 0x0400
 NET_RUN_FROM_SWAP = 0x0800
-
-
-def checksum(image):
-    """The PE checksum of an image whose checksum field is zero: its 16-bit
-    words added with the carry folded back in, plus its length."""
-    total = sum(word for (word,) in struct.iter_unpack('<H', image + b'\0' * (len(image) % 2)))
-    while total >> 16:
-        total = (total & 0xFFFF) + (total >> 16)
-    return (total + len(image)) & 0xFFFFFFFF
 
 
 def mark(path):
@@ -43,19 +34,7 @@ def mark(path):
     characteristics = struct.unpack_from('<H', image, characteristics_pos)[0]
     struct.pack_into('<H', image, characteristics_pos,
                      characteristics | REMOVABLE_RUN_FROM_SWAP | NET_RUN_FROM_SWAP)
-    struct.pack_into('<I', image, checksum_pos, 0)
-    struct.pack_into('<I', image, checksum_pos, checksum(bytes(image)))
-    # Written beside it and put in place whole: never a half-written program.
-    folder = os.path.dirname(os.path.abspath(path))
-    with tempfile.NamedTemporaryFile(dir=folder, delete=False) as f:
-        f.write(image)
-        temp = f.name
-    try:
-        os.chmod(temp, os.stat(path).st_mode)
-        os.replace(temp, path)
-    except OSError:
-        os.unlink(temp)
-        raise
+    write_program(path, image, checksum_pos)
 
 
 def main():

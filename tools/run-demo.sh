@@ -7,6 +7,9 @@
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/stop-says-why.sh"
 build=${BUILD_DIR:-$root/build}
+# Your desktop, if any: tools/wine-env.sh would take the display of a test
+# run that is going on for it.
+desktop=${DISPLAY:-}
 source "$root/tools/build.sh"
 velmora_build Velmora StickCheck
 
@@ -29,8 +32,8 @@ print_report() {
 source "$root/tools/wine-env.sh" "$build"
 source "$root/tools/with-display.sh"
 trap velmora_stop_display EXIT
-if [ -n "${DISPLAY:-}" ] && [ -z "${VELMORA_HEADLESS:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    export VELMORA_USE_DISPLAY=$DISPLAY
+if [ -n "$desktop" ] && [ -z "${VELMORA_HEADLESS:-}" ] && DISPLAY=$desktop xdpyinfo >/dev/null 2>&1; then
+    export VELMORA_USE_DISPLAY=$desktop
     velmora_start_display "$build"
     [ -d "$WINEPREFIX" ] || "$root/tools/make-prefix.sh" "$build"
     print_report
@@ -41,7 +44,10 @@ fi
 velmora_start_display "$build"
 [ -d "$WINEPREFIX" ] || "$root/tools/make-prefix.sh" "$build"
 print_report
-(cd "$stick" && wine ./Velmora.exe) &
+# The launcher is ended below on purpose, so its status says nothing: the
+# background shell becomes wine (exec), which leaves no shell of this script
+# behind to report that status as a failure.
+(cd "$stick" && exec wine ./Velmora.exe) &
 app=$!
 sleep "${VELMORA_DEMO_SECONDS:-8}"
 import -window root "$build/demo-screenshot.png"

@@ -18,8 +18,16 @@ fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The locale gives Wine its ANSI code page: zh_CN 936, as on the product's machines.
-export LANG=${VELMORA_LANG:-zh_CN.UTF-8}
-export LC_ALL=$LANG
+# A shell that looked for its locale before tools/setup-host.sh made this one
+# cannot switch to it itself (the C library reads the locale archive once
+# per process) and warns; what it starts reads the archive afresh. So that
+# warning is not shown, and whether the locale is really there is asked of a
+# process of its own.
+export LANG=${VELMORA_LANG:-zh_CN.UTF-8} 2>/dev/null
+export LC_ALL=$LANG 2>/dev/null
+if ! env LC_ALL="$LANG" locale charmap 2>/dev/null | grep -qx UTF-8; then
+    echo "wine-env: the locale $LANG is not installed: tools/setup-host.sh generates it" >&2
+fi
 # The folder that drive E: of the prefix points at, for tests of a stick in a drive root.
 export VELMORA_STICK_E="$_velmora_build/stick-e"
 if [ -z "${DISPLAY:-}" ] && [ -f "$_velmora_build/display" ]; then

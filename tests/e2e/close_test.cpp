@@ -79,7 +79,8 @@ protected:
         ASSERT_FALSE(m_waiter.empty());
         ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nPath=tools\\Waiter.exe\r\n"));
         m_hStop = ::CreateEventA(nullptr, TRUE, FALSE, "VelmoraE2eWaiterStop");
-        ASSERT_NE(m_hStop, nullptr);
+        const DWORD nError = ::GetLastError();
+        ASSERT_NE(m_hStop, nullptr) << "the waiters' event was not made (error " << nError << ")";
         ::ResetEvent(m_hStop);
         MoveTo(Elsewhere());
         m_launcher.reset(new Launcher(m_stick.Exe()));

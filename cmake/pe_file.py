@@ -1,0 +1,36 @@
+"""What the steps after linking share when they change a PE32 program:
+its checksum, and writing it back whole.
+
+  checksum(image)             the PE checksum of an image whose checksum field is zero
+  write_program(path, image)  the checksum put right, the file replaced whole
+"""
+import os
+import struct
+import tempfile
+
+
+def checksum(image):
+    """The PE checksum of an image whose checksum field is zero: its 16-bit
+    words added with the carry folded back in, plus its length."""
+    total = sum(word for (word,) in struct.iter_unpack('<H', image + b'\0' * (len(image) % 2)))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return (total + len(image)) & 0xFFFFFFFF
+
+
+def write_program(path, image, checksum_pos):
+    """Puts the checksum at checksum_pos right for the changed image and
+    writes it in place of the file at path: beside it first, then moved in
+    whole, so that a program is never left half-written."""
+    struct.pack_into('<I', image, checksum_pos, 0)
+    struct.pack_into('<I', image, checksum_pos, checksum(bytes(image)))
+    folder = os.path.dirname(os.path.abspath(path))
+    with tempfile.NamedTemporaryFile(dir=folder, delete=False) as f:
+        f.write(image)
+        temp = f.name
+    try:
+        os.chmod(temp, os.stat(path).st_mode)
+        os.replace(temp, path)
+    except OSError:
+        os.unlink(temp)
+        raise

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# CI's check of the release command (tools/release.sh), after the tests:
+#  - two clean clones of this commit, in folders of different names, make
+#    the kit side by side, a little apart in time and in different time
+#    zones: the two archives must be the same, byte for byte, and hold no
+#    path of either folder;
+#  - a work tree with a change or a stray file, or signing settings that
+#    cannot sign, are refused before anything is written;
+#  - a throwaway self-signed certificate (openssl) signs a kit: its programs
+#    verify against that certificate, carry what the shipped images carry,
+#    are the unsigned kit's programs once the signature is taken off, and the
+#    signed launcher starts under Wine and shows its window.
+# Usage: tools/check-release.sh   (after tools/test.sh, whose Wine prefix
+#        template it reuses; without it one is made)
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/stop-says-why.sh"
+work=$root/build-release-check
+rm -rf "$work"
+mkdir -p "$work"
+fail() {
+    echo "check-release: $*" >&2
+    exit 1
+}
+
+# Both clones first: git is not to be asked while the other one builds.
+git clone -q "$root" "$work/a"
+git clone -q "$root" "$work/the other clone"
+a=$work/a
+b="$work/the other clone"
+(cd "$a" && TZ=UTC tools/release.sh >"$work/a.log" 2>&1) &
+first=$!
+sleep 3
+(cd "$b" && TZ=Asia/Shanghai tools/release.sh >"$work/b.log" 2>&1) &
+second=$!
+for job in "$first:$work/a.log" "$second:$work/b.log"; do
+    if ! wait "${job%%:*}"; then
+        tail -n 30 "${job#*:}" >&2
+        fail "tools/release.sh failed in a clean clone (its log: ${job#*:})"
+    fi
+done
+kits=("$a"/dist/*.zip)
+other=("$b"/dist/*.zip)
+[ ${#kits[@]} -eq 1 ] && [ -f "${kits[0]}" ] || fail "no single kit in $a/dist"
+kit=${kits[0]}
+name=$(basename "$kit")
+[ ${#other[@]} -eq 1 ] && [ "$(basename "${other[0]}")" = "$name" ] || fail "the two clones name their kits differently"
+cmp "$kit" "${other[0]}" || fail "the two clones made different archives of the same commit"
+echo "check-release: two clones made the same $name ($(stat -c %s "$kit") bytes)"
+mkdir "$work/unsigned"
+(cd "$work/unsigned" && unzip -q "$kit" && sha256sum --quiet -c SHA256SUMS) || fail "the kit's SHA256SUMS do not match its files"
+if grep -rlaF -e "$a" -e "$b" -e "$root" "$work/unsigned"; then
+    fail "the kit holds a path of the build machine (in the files above)"
+fi
+cp "$kit" "$work/unsigned.zip"
+
+# Refusals: nothing is built or written for them.
+refused() {  # WHAT EXPECTED-MESSAGE COMMAND...
+    local what=$1 message=$2
+    shift 2
+    rm -f "$a"/dist/*.zip
+    if (cd "$a" && "$@") >"$work/refused.log" 2>&1; then
+        fail "tools/release.sh made a kit with $what"
+    fi
+    grep -q -- "$message" "$work/refused.log" || { cat "$work/refused.log" >&2; fail "no reason given for refusing $what"; }
+    ! ls "$a"/dist/*.zip >/dev/null 2>&1 || fail "tools/release.sh wrote a kit with $what"
+}
+echo "// a change" >>"$a/README.md"
+refused "a changed file" "not clean" tools/release.sh
+git -C "$a" checkout -q README.md
+touch "$a/stray.txt"
+refused "a stray file" "stray.txt" tools/release.sh
+rm "$a/stray.txt"
+refused "a missing certificate" "VELMORA_SIGN_PFX" env VELMORA_SIGN_PFX="$work/none.pfx" VELMORA_SIGN_PASSWORD=x tools/release.sh
+refused "a password without a certificate" "VELMORA_SIGN_PFX" env VELMORA_SIGN_PASSWORD=x tools/release.sh
+
+# A throwaway signer, made here and used once.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmora CI throwaway signer" \
+        -addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+password=$(openssl rand -hex 16)
+VELMORA_SIGN_PASSWORD=$password openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" \
+        -out "$work/signer.pfx" -passout env:VELMORA_SIGN_PASSWORD
+rm "$work/key.pem"
+refused "a wrong password" "cannot be opened" \
+        env VELMORA_SIGN_PFX="$work/signer.pfx" VELMORA_SIGN_PASSWORD="not-$password" tools/release.sh
+
+(cd "$a" && VELMORA_SIGN_PFX="$work/signer.pfx" VELMORA_SIGN_PASSWORD=$password tools/release.sh) >"$work/signed.log" 2>&1 ||
+    { tail -n 30 "$work/signed.log" >&2; fail "tools/release.sh could not make a signed kit"; }
+grep -q "^signed: " "$work/signed.log" || fail "tools/release.sh did not say that it signed"
+mkdir "$work/signed"
+(cd "$work/signed" && unzip -q "$a/dist/$name" && sha256sum --quiet -c SHA256SUMS) || fail "the signed kit's SHA256SUMS do not match its files"
+for program in Velmora.exe StickCheck.exe; do
+    osslsigncode verify -in "$work/signed/$program" -CAfile "$work/cert.pem" >"$work/verify.log" 2>&1 ||
+        { cat "$work/verify.log" >&2; fail "the signature of $program in the signed kit does not verify"; }
+    osslsigncode remove-signature -in "$work/signed/$program" -out "$work/$program.bare" >/dev/null
+    cmp "$work/$program.bare" "$work/unsigned/$program" || fail "$program of the signed kit is not the released build"
+done
+python3 "$root/cmake/image_check.py" --manifest "$root/res/velmora.manifest" --signed \
+        "$work/signed/Velmora.exe" "$work/signed/StickCheck.exe"
+for file in 驱动和软件/setup.ini 制作说明.txt; do
+    cmp "$work/signed/$file" "$work/unsigned/$file" || fail "$file differs between the signed and the unsigned kit"
+done
+echo "check-release: the signed kit verifies, and holds the unsigned kit's programs"
+
+# The signed launcher on a display of its own, in a pristine prefix.
+source "$root/tools/with-display.sh"
+trap velmora_stop_display EXIT
+velmora_start_display "$work"
+source "$root/tools/wine-env.sh" "$work"
+VELMORA_PREFIX_TEMPLATE=$root/build/wineprefix-template "$root/tools/make-prefix.sh" "$work"
+(cd "$work/signed" && exec wine ./Velmora.exe) &
+launcher=$!
+window=$(timeout 60 xdotool search --sync --name "^Kestrin 移动存储安全程序\$" | head -n 1) || true
+[ -n "$window" ] || fail "the signed launcher showed no window within a minute"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 600 ] || fail "the signed launcher's window is ${WIDTH}x$HEIGHT, not 800x600 and its frame"
+import -window root "$work/signed-launcher.png"
+wineserver -k 2>/dev/null || true
+wait "$launcher" 2>/dev/null || true
+echo "check-release: the signed launcher starts under Wine (its window: $work/signed-launcher.png)"
