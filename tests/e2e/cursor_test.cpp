@@ -114,31 +114,30 @@ protected:
     }
 
     // The cursor over the background and over the top and bottom buttons,
-    // then a click on each of those two buttons. A window sets the cursor as
-    // the pointer arrives, before the move reaches it: the faces the buttons
-    // show tell when the launcher has taken each move.
+    // each read while the pointer stays on a button that it has clicked. A
+    // window sets the cursor as the pointer arrives, before the move reaches
+    // it, so the launcher has set it once the move is known to have arrived:
+    // for the background once a button's face shows the pointer has left it,
+    // for a button once its click has started the tool.
     // bHand: the buttons are expected to show the fixture's cursor, else the
     // background's.
     void Look(const Launcher& l, bool bHand, CursorImage& overBackground, CursorImage overButton[2])
     {
-        // Left for the background: the button's face shows that the move away reached it.
         MoveTo(l.ButtonCentre(3));
         ASSERT_EQ(WaitForFrame(l, m_art, 3, 1), 1) << "the launcher takes the pointer";
         MoveTo(l.ClientPoint(450, 300));
-        ASSERT_EQ(WaitForFrame(l, m_art, 3, 0), 0);
+        ASSERT_EQ(WaitForFrame(l, m_art, 3, 0), 0) << "the pointer left the button";
         overBackground = ShownCursor();
         const CursorImage& expected = bHand ? m_fixture : overBackground;
         const int buttons[2] = { 0, 7 };
         for (int i = 0; i < 2; ++i) {
-            MoveTo(l.ButtonCentre(buttons[i]));
-            EXPECT_EQ(WaitForFrame(l, m_art, buttons[i], 1), 1) << "button " << buttons[i];
-            // The display takes the cursor from the launcher's thread: a
-            // moment after the face, at most.
-            WaitFor([&] { return (overButton[i] = ShownCursor()) == expected; }, 3000);
             Click(l.ButtonCentre(buttons[i]));
+            EXPECT_EQ(WaitForToolRuns(m_tool, i + 1, 10000).size(), i + 1u)
+                << "button " << buttons[i] << " starts its tool";
+            // The display takes the cursor from the launcher's thread a
+            // moment after, at most.
+            WaitFor([&] { return (overButton[i] = ShownCursor()) == expected; }, 3000);
         }
-        std::vector<ToolRun> runs = WaitForToolRuns(m_tool, 2, 10000);
-        EXPECT_EQ(runs.size(), 2u) << "the buttons start their tools";
         EXPECT_EQ(FindTopWindow(l.Pid(), kNotFoundCaption), nullptr);
         MoveTo(Elsewhere());
     }
