@@ -13,8 +13,8 @@
 # files its tests write (VELMORA_SCRATCH), CTest's records, and its output
 # (output.txt). So suites run side by side, as many at a time as the machine
 # has cores, and the hardened build is made while the release build's suites
-# run; each suite's output is printed whole when it ends. On one core they run
-# one after another, their output as it comes.
+# run (with one suite fewer); each suite's output is printed whole when it
+# ends. On one core they run one after another, their output as it comes.
 # Usage: tools/test.sh [--only=SUITE[,SUITE...]] [ctest arguments]
 #        (--only=codepage names the four code-page suites)
 #        (BUILD_DIR overrides the release folder; the hardened one is BUILD_DIR-hardened)
@@ -183,10 +183,14 @@ clear_suite_folder() {
 }
 
 failed=()
-declare -A why_failed
+declare -A why_failed took
 fail() {  # SUITE REASON
     failed+=("$1")
     why_failed[$1]=$2
+}
+declare -A started
+minutes() {  # SECONDS -> "1 min 5 s"
+    if [ "$1" -ge 60 ]; then echo "$(($1 / 60)) min $(($1 % 60)) s"; else echo "$1 s"; fi
 }
 
 if [ "$lanes" -eq 1 ]; then
@@ -195,10 +199,12 @@ if [ "$lanes" -eq 1 ]; then
     done
     for s in "${suites[@]}"; do
         clear_suite_folder "$s"
+        started[$s]=$SECONDS
         if ! (status=0; run_suite "$s" "$@" || status=$?; exit $status) </dev/null 2>&1 |
              tee "${suite_folder[$s]}/suites/$s/output.txt"; then
             fail "$s" ""
         fi
+        took[$s]=$((SECONDS - started[$s]))
     done
 else
     # Background jobs, each in a process group of its own, by process id.
@@ -249,6 +255,19 @@ else
     }
     build_next
 
+    # While a build runs behind the suites it takes a core of theirs: the
+    # suites then keep pace with it, and the hardened suite can start while
+    # others still run instead of running last and alone.
+    suites_now() {
+        local dir
+        for dir in "${folders[@]}"; do
+            if [ "${folder_state[$dir]}" = building ] && [ "$lanes" -gt 1 ]; then
+                echo $((lanes - 1))
+                return
+            fi
+        done
+        echo "$lanes"
+    }
     pending=("${suites[@]}")
     running=0
     while :; do
@@ -256,8 +275,9 @@ else
         for s in ${pending[@]+"${pending[@]}"}; do
             case ${folder_state[${suite_folder[$s]}]} in
                 built)
-                    if [ $running -lt "$lanes" ]; then
+                    if [ $running -lt "$(suites_now)" ]; then
                         clear_suite_folder "$s"
+                        started[$s]=$SECONDS
                         in_background "suite:$s" "${suite_folder[$s]}/suites/$s/output.txt" run_suite "$s" "$@"
                         running=$((running + 1))
                         echo "-- $s suite started"
@@ -282,6 +302,7 @@ else
             suite:*)
                 s=${what#suite:}
                 running=$((running - 1))
+                took[$s]=$((SECONDS - started[$s]))
                 cat "${suite_folder[$s]}/suites/$s/output.txt"
                 [ $status -eq 0 ] || fail "$s" "" ;;
             build:*)
@@ -297,10 +318,11 @@ else
 fi
 
 for s in "${suites[@]}"; do
+    time=${took[$s]:+ in $(minutes "${took[$s]}")}
     if [[ " ${failed[*]} " == *" $s "* ]]; then
-        echo "$s suite: FAILED${why_failed[$s]}"
+        echo "$s suite: FAILED${why_failed[$s]}$time"
     else
-        echo "$s suite: passed"
+        echo "$s suite: passed$time"
     fi
 done
 if [ ${#failed[@]} -gt 0 ]; then exit 1; fi
