@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Makes the private Wine prefix of a build folder: a template prefix is made once
 # (wineboot takes half a minute), every run gets a pristine copy of it.
-# Usage: tools/make-prefix.sh BUILD_DIR [win32|win64]   (with DISPLAY set)
+# Usage: tools/make-prefix.sh [--template] BUILD_DIR [win32|win64]   (with DISPLAY set)
 #        win32 (the default) makes BUILD_DIR/wineprefix; win64 makes
 #        BUILD_DIR/wineprefix64, a 64-bit prefix where the 32-bit programs run
 #        under WoW64 (C:\windows\system32 is then C:\windows\syswow64 for them).
 #        VELMORA_PREFIX_TEMPLATE names another template folder, shared by build
 #        folders (the 64-bit template is that name with -win64 added).
+#        --template makes the template only, if it is missing.
+# Runs of it side by side are safe: one makes a missing template, the others
+# wait for it.
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/stop-says-why.sh"
+template_only=""
+if [ "${1:-}" = --template ]; then template_only=yes; shift; fi
 build=$1
 arch=${2:-win32}
 case $arch in
@@ -21,6 +26,9 @@ if [ "$arch" = win64 ]; then template=$template-win64; fi
 # Names the settings below: a template made with other settings is made again.
 settings="$arch unmanaged hover-50 crash-report-no-dialog win10 cues-on-keyboard-use"
 
+mkdir -p "$(dirname "$template")"
+exec 9>"$template.lock"
+flock 9
 if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     rm -rf "$template"
     mkdir -p "$(dirname "$template")"
@@ -59,6 +67,8 @@ if [ "$(cat "$template/.velmora-ready" 2>/dev/null)" != "$settings" ]; then
     WINEPREFIX="$template" wineserver -w
     echo "$settings" >"$template/.velmora-ready"
 fi
+exec 9>&-  # the lock ends with the file closed
+[ -z "$template_only" ] || exit 0
 
 if [ -d "$WINEPREFIX" ]; then
     WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true

@@ -1,13 +1,17 @@
-# Source this to run the project's Windows programs by hand under the test
-# command's Wine prefix:  source tools/wine-env.sh [BUILD_DIR] [win32|win64]
-# (build/, build-hardened/ or build-coverage/: each folder has its own prefix;
-# win64 is the 64-bit prefix of the folder, where the 32-bit programs run
-# under WoW64, in BUILD_DIR/wineprefix64).
-# Expects the display that tools/test.sh started, or sets DISPLAY yourself.
+# Source this to run the project's Windows programs by hand under a Wine
+# prefix of the project's:  source tools/wine-env.sh [FOLDER] [win32|win64]
+# FOLDER is a build folder (build/, build-hardened/ or build-coverage/: each
+# has its own prefix, which tools/run-demo.sh, bench.sh and coverage.sh use)
+# or a suite's folder of the test command (build/suites/release64, say: the
+# prefix, drive E: and display of that suite's last run); win64 is the 64-bit
+# prefix of the folder, where the 32-bit programs run under WoW64, in
+# FOLDER/wineprefix64.
+# Takes the display that tools/test.sh started for FOLDER while it runs, or
+# set DISPLAY yourself.
 _velmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _velmora_build=${1:-${BUILD_DIR:-$_velmora_root/build}}
 export WINEARCH=${2:-win32}
-# A code-page suite of tools/test.sh runs in a prefix of its own under another locale.
+# VELMORA_WINEPREFIX names another prefix.
 if [ -n "${VELMORA_WINEPREFIX:-}" ]; then
     export WINEPREFIX="$VELMORA_WINEPREFIX"
 elif [ "$WINEARCH" = win64 ]; then

@@ -1,9 +1,11 @@
 # Sourced by the scripts that need a display: starts Xvfb on a free display
 # number unless one is given, and stops it by its process id on exit.
-# After sourcing: DISPLAY is set; call velmora_stop_display when done (also runs on EXIT).
+#   velmora_start_display [FOLDER]   FOLDER/display gets the display's number, for
+#                                    tools/wine-env.sh FOLDER
+# After it: DISPLAY is set; call velmora_stop_display when done (also runs on EXIT).
 velmora_xvfb_pid=""
 velmora_start_display() {
-    local build=$1
+    local build=${1:-}
     if [ -n "${VELMORA_USE_DISPLAY:-}" ]; then
         export DISPLAY=$VELMORA_USE_DISPLAY
         return
@@ -21,7 +23,7 @@ velmora_start_display() {
         return 1
     fi
     export DISPLAY=":$num"
-    echo "$num" >"$build/display"
+    if [ -n "$build" ]; then echo "$num" >"$build/display"; fi
 }
 velmora_stop_display() {
     if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi

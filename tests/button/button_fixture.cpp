@@ -174,23 +174,12 @@ void PaintInto(SkinButton& button, HDC hDC, UINT nState)
 
 bool PumpUntil(const std::function<bool()>& done, DWORD nMilliseconds)
 {
-    const DWORD start = ::GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
+    // The temporary window objects go between messages, as in the dialog's loop.
+    FwPump();
+    return FwPumpUntil([&] {
         AfxDeleteTempMaps();
-        if (done && done())
-            return true;
-        const DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= nMilliseconds)
-            return done ? done() : true;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, nMilliseconds - elapsed, QS_ALLINPUT);
-    }
+        return done && done();
+    }, nMilliseconds) || !done;
 }
 
 void PumpFor(DWORD nMilliseconds)

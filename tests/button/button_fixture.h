@@ -118,9 +118,11 @@ POINT PositionOf(COLORREF cr);
 // Paints the button as its parent's WM_DRAWITEM would, into hDC.
 void PaintInto(SkinButton& button, HDC hDC, UINT nState);
 
-// Dispatches this thread's messages for about nMilliseconds.
+// The tests' message pump (waiting.h), with the temporary window objects
+// deleted between messages as the dialog's loop does:
+// dispatches this thread's messages for about nMilliseconds,
 void PumpFor(DWORD nMilliseconds);
-// Dispatches messages until done() holds or nMilliseconds pass; done()'s result.
+// or until done() holds or nMilliseconds pass; done()'s result.
 bool PumpUntil(const std::function<bool()>& done, DWORD nMilliseconds);
 // Moves the real pointer to a screen point, as a user's mouse would.
 void MovePointer(int x, int y);

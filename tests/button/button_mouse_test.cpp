@@ -152,23 +152,12 @@ TEST_F(ButtonUnderPointer, ToolTipAppearsWithTheFirstPreTranslatedMessageAndNeve
     // loop would hand them over, real pointer moves among them.
     int nOffered = 0;
     auto pump = [&](DWORD nMilliseconds) {
-        const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < nMilliseconds)
-        {
-            MSG msg;
-            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                if (msg.hwnd == m_button.GetSafeHwnd())
-                {
-                    ++nOffered;
-                    if (m_button.PreTranslateMessage(&msg))
-                        continue;
-                }
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-            ::Sleep(5);
-        }
+        FwPump(nMilliseconds, [&](MSG& msg) {
+            if (msg.hwnd != m_button.GetSafeHwnd())
+                return false;
+            ++nOffered;
+            return m_button.PreTranslateMessage(&msg) != FALSE;
+        });
     };
     PointAt(40, 15);
     pump(100);

@@ -5,6 +5,7 @@
 // image the X server shows.
 #include "tests/e2e/e2e_launcher.h"
 #include "tests/support/help_program.h"
+#include "tests/support/test_bed.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ struct CursorImage
 CursorImage ShownCursor()
 {
     CursorImage img;
-    std::string out = std::string(E2E_BUILD_DIR) + "/e2e-cursor.txt";
+    std::string out = testbed::ScratchDir() + "/e2e-cursor.txt";
     std::string text = RunUnix("/usr/bin/python3", std::string(E2E_X_CURSOR_SCRIPT) + " " + out, out, 10000);
     const char* p = text.c_str();
     char* end = nullptr;
@@ -108,26 +109,35 @@ protected:
         ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nPath=Marker.exe\r\n[Tools_8]\r\nPath=Marker.exe\r\n"));
         m_fixture = FixtureCursor();
         ASSERT_EQ(m_fixture.w, 32) << "the fixture cursor loads";
+        ASSERT_TRUE(m_art.Loaded());
         MoveTo(Elsewhere());
     }
 
     // The cursor over the background and over the top and bottom buttons,
-    // then a click on each of those two buttons.
-    void Look(const Launcher& l, CursorImage& overBackground, CursorImage overButton[2])
+    // each read while the pointer stays on a button that it has clicked. A
+    // window sets the cursor as the pointer arrives, before the move reaches
+    // it, so the launcher has set it once the move is known to have arrived:
+    // for the background once a button's face shows the pointer has left it,
+    // for a button once its click has started the tool.
+    // bHand: the buttons are expected to show the fixture's cursor, else the
+    // background's.
+    void Look(const Launcher& l, bool bHand, CursorImage& overBackground, CursorImage overButton[2])
     {
+        MoveTo(l.ButtonCentre(3));
+        ASSERT_EQ(WaitForFrame(l, m_art, 3, 1), 1) << "the launcher takes the pointer";
         MoveTo(l.ClientPoint(450, 300));
-        ::Sleep(200);
+        ASSERT_EQ(WaitForFrame(l, m_art, 3, 0), 0) << "the pointer left the button";
         overBackground = ShownCursor();
+        const CursorImage& expected = bHand ? m_fixture : overBackground;
         const int buttons[2] = { 0, 7 };
         for (int i = 0; i < 2; ++i) {
-            MoveTo(l.ButtonCentre(buttons[i]));
-            // The cursor is set as the pointer arrives; wait for a change
-            // from the background's, or for a while if none comes.
-            WaitFor([&] { return (overButton[i] = ShownCursor()) != overBackground; }, 1000);
             Click(l.ButtonCentre(buttons[i]));
+            EXPECT_EQ(WaitForToolRuns(m_tool, i + 1, 10000).size(), i + 1u)
+                << "button " << buttons[i] << " starts its tool";
+            // The display takes the cursor from the launcher's thread a
+            // moment after, at most.
+            WaitFor([&] { return (overButton[i] = ShownCursor()) == expected; }, 3000);
         }
-        std::vector<ToolRun> runs = WaitForToolRuns(m_tool, 2, 10000);
-        EXPECT_EQ(runs.size(), 2u) << "the buttons start their tools";
         EXPECT_EQ(FindTopWindow(l.Pid(), kNotFoundCaption), nullptr);
         MoveTo(Elsewhere());
     }
@@ -135,6 +145,7 @@ protected:
     Stick m_stick;
     std::string m_tool;
     CursorImage m_fixture;
+    Artwork m_art;
 };
 
 TEST_F(ButtonCursor, WithWinesOwnHelpProgramTheButtonsShowTheArrowAndWork)
@@ -142,7 +153,7 @@ TEST_F(ButtonCursor, WithWinesOwnHelpProgramTheButtonsShowTheArrowAndWork)
     Launcher l(m_stick.Exe());
     ASSERT_NE(l.Window(), nullptr);
     CursorImage bg, button[2];
-    Look(l, bg, button);
+    Look(l, false, bg, button);
     ASSERT_GT(bg.w, 0) << "the display shows a cursor image";
     EXPECT_NE(bg, m_fixture);
     EXPECT_EQ(button[0], bg) << "top button: the arrow of the background";
@@ -157,7 +168,7 @@ TEST_F(ButtonCursor, WithAHelpProgramThatHasCursor106TheButtonsShowThatCursor)
     {
         Launcher l(m_stick.Exe());
         ASSERT_NE(l.Window(), nullptr);
-        Look(l, bg, button);
+        Look(l, true, bg, button);
     }
     EXPECT_NE(bg, m_fixture) << "the background keeps the arrow";
     EXPECT_EQ(button[0], m_fixture) << "top button";

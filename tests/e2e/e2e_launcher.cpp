@@ -129,14 +129,21 @@ bool Launcher::Activate() const
     return WaitFor([&] { return ::GetForegroundWindow() == m_hWnd; }, 2000);
 }
 
-HWND Launcher::Focus() const
+namespace {
+
+GUITHREADINFO GuiThreadInfo(HWND hWnd)
 {
     GUITHREADINFO info = {};
     info.cbSize = sizeof(info);
-    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(m_hWnd, nullptr), &info))
-        return nullptr;
-    return info.hwndFocus;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(hWnd, nullptr), &info))
+        return GUITHREADINFO();
+    return info;
 }
+
+} // namespace
+
+HWND Launcher::Focus() const { return GuiThreadInfo(m_hWnd).hwndFocus; }
+HWND Launcher::Capture() const { return GuiThreadInfo(m_hWnd).hwndCapture; }
 
 Artwork::Artwork()
 {
@@ -174,6 +181,16 @@ int WaitForFrame(const Launcher& launcher, const Artwork& art, int k, int f, DWO
     int shown = -1;
     WaitFor([&] { return (shown = art.ShownFrame(launcher.CaptureClient(), k)) == f; }, timeoutMs);
     return shown;
+}
+
+bool InputHandled(const Launcher& launcher, const Artwork& art, int k)
+{
+    POINT back = {};
+    ::GetCursorPos(&back);
+    MoveTo(launcher.ButtonCentre(k));
+    bool bHandled = WaitForFrame(launcher, art, k, 1) == 1;
+    MoveTo(back);
+    return WaitForFrame(launcher, art, k, 0) == 0 && bHandled;
 }
 
 } // namespace e2e

@@ -87,8 +87,10 @@ public:
     Image CaptureClient() const { return CaptureScreen(ClientScreenRect()); }
     // Makes the window the foreground window, so that keys reach it.
     bool Activate() const;
-    // The control that has the keyboard focus in the launcher's thread.
+    // The control that has the keyboard focus in the launcher's thread, and
+    // the window that holds the mouse there.
     HWND Focus() const;
+    HWND Capture() const;
 
 private:
     PROCESS_INFORMATION m_pi = {};
@@ -117,5 +119,12 @@ private:
 
 // Waits until button k shows frame f; gives the frame it shows at the end.
 int WaitForFrame(const Launcher& launcher, const Artwork& art, int k, int f, DWORD timeoutMs = 3000);
+
+// Returns once the launcher has handled every key and click sent before,
+// without waiting for a clock: input reaches its thread in the order it was
+// sent, so once button k shows the hover frame of a pointer moved over it
+// afterwards, all of it has been handled. The pointer then goes back, and
+// the face with it. False when the face never changed.
+bool InputHandled(const Launcher& launcher, const Artwork& art, int k = kButtonCount - 1);
 
 } // namespace e2e

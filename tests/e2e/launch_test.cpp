@@ -2,6 +2,7 @@
 // tool in the tool's own folder without arguments, an unconfigured one
 // says so; Enter and F1 do nothing.
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -106,15 +107,15 @@ TEST_F(LauncherClicks, EnterAndF1DoNothing)
 
     PressKeys({ VK_RETURN });
     PressKeys({ VK_F1 });
-    // Nothing may appear: give it the time a box or a help window would take.
-    ::Sleep(1500);
+    // A box or a help program would have come while the keys were handled.
+    ASSERT_TRUE(InputHandled(l, Artwork())) << "the launcher does not answer the pointer after the keys";
     std::vector<HWND> appeared;
     for (HWND hWnd : VisibleTopWindows())
         if (std::find(windowsBefore.begin(), windowsBefore.end(), hWnd) == windowsBefore.end())
             appeared.push_back(hWnd);
     EXPECT_TRUE(appeared.empty()) << "a window appeared: \"" << WindowText(appeared[0]) << "\"";
     EXPECT_TRUE(ChildProcesses(l.Pid()).empty()) << "the launcher started a program";
-    EXPECT_TRUE(ToolRuns(m_tool).empty()) << "Enter clicked the focused button";
+    EXPECT_TRUE(NothingStarted({ m_tool, m_gbkTool }, l.Pid())) << "Enter clicked the focused button";
     ExpectWindowStays();
     EXPECT_EQ(::GetForegroundWindow(), l.Window());
     EXPECT_EQ(CountDifferences(before, 0, 0, l.CaptureClient(), 0, 0, before.w, before.h), 0);

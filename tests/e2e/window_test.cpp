@@ -2,6 +2,8 @@
 // column, the background image and the frames the buttons show as the
 // pointer moves over them, presses and leaves.
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/test_bed.h"
+#include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +104,8 @@ TEST_F(LauncherWindow, ShowsTheBackgroundImageAndFrameZeroOfEveryButton)
 
     // The picture for the README: the whole window as the screen shows it.
     Image window = CaptureScreen(WindowRect(m_launcher->Window()));
-    std::string bmp = std::string(E2E_BUILD_DIR) + "/launcher-screenshot.bmp";
-    std::string png = std::string(E2E_BUILD_DIR) + "/launcher-screenshot.png";
+    std::string bmp = testbed::ScratchDir() + "/launcher-screenshot.bmp";
+    std::string png = testbed::ScratchDir() + "/launcher-screenshot.png";
     ASSERT_TRUE(SaveBmp(window, NativePath(bmp.c_str())));
     std::string done = RunUnix("/bin/sh",
                                "-c \"convert '" + bmp + "' '" + png + "' && echo ok > '" + png + ".done'\"",
@@ -146,14 +148,17 @@ TEST_P(ButtonWalk, FramesFollowThePointerAndTheFocusAndOnlyAClickStartsTheTool)
     MoveTo(beside);
     EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "dragged away";
     ButtonUp();
-    ::Sleep(300);
+    // The button holds the mouse from the press until it has taken the release.
+    EXPECT_TRUE(WaitFor([&] { return l.Capture() == nullptr; }, 3000)) << "the release did not arrive";
     EXPECT_EQ(m_art.ShownFrame(l.CaptureClient(), k), 0) << "released away";
     EXPECT_EQ(l.Focus(), l.Item(kFirstButton + k)) << "the press gave it the focus";
 
-    // A second press within the double-click time would be a double click,
-    // which an owner-drawn button reports instead of pressing.
-    ::Sleep(::GetDoubleClickTime() + 100);
-    MoveTo(l.ButtonCentre(k));
+    // A second press at the first one's place within the double-click time
+    // would be a double click, which an owner-drawn button reports instead of
+    // pressing: this one lies beyond the double-click rectangle.
+    POINT again = l.ButtonCentre(k);
+    again.x += ::GetSystemMetrics(SM_CXDOUBLECLK) + 10;
+    MoveTo(again);
     EXPECT_EQ(WaitForFrame(l, m_art, k, 1), 1) << "back over it";
     ButtonDown();
     EXPECT_EQ(WaitForFrame(l, m_art, k, 2), 2) << "pressed again";
@@ -170,9 +175,14 @@ TEST_P(ButtonWalk, FramesFollowThePointerAndTheFocusAndOnlyAClickStartsTheTool)
     EXPECT_EQ(WaitForFrame(l, m_art, n, 0), 0) << "the neighbour after the pointer left";
     EXPECT_EQ(m_art.ShownFrame(l.CaptureClient(), k), 0) << "focused, pointer gone: frame 3";
     EXPECT_EQ(l.Focus(), l.Item(kFirstButton + k));
-    ::Sleep(300);
-    for (int other = 0; other < kButtonCount; ++other)
-        EXPECT_TRUE(ToolRuns(m_tools[other]).size() == (other == k ? 1u : 0u)) << "tool " << other + 1;
+    // Every press and release has been handled: the faces showed what came after.
+    for (int other = 0; other < kButtonCount; ++other) {
+        if (other == k) {
+            EXPECT_EQ(StartsOf(m_tools[other], l.Pid()).size(), 1u) << "tool " << other + 1;
+        } else {
+            EXPECT_TRUE(NothingStarted({ m_tools[other] }, l.Pid())) << "tool " << other + 1;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TopAndBottom, ButtonWalk,

@@ -4,6 +4,7 @@
 #include "app/launcher_app.h"
 #include "launcher/launcher_dialog.h"
 #include "stick.h"
+#include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,8 @@ TEST_F(Launch, SystemDriveCopyWinsOverPath)
     // No arguments follow the file.
     std::string tail = runs[0].cmdLine.substr(runs[0].cmdLine.find(kSystemTool) + kSystemTool.size());
     EXPECT_TRUE(tail.empty() || tail == "\"" || tail == "\" " || tail == " ") << runs[0].cmdLine;
-    ::Sleep(300);
-    EXPECT_TRUE(stick::ToolRuns(kStickTool).empty());
+    // A launch has started what it starts when it returns.
+    EXPECT_TRUE(NothingStarted({ kStickTool }));
 }
 
 TEST_F(Launch, MissingSystemDriveCopyFallsBackToPath)
@@ -228,9 +229,7 @@ TEST_F(Launch, NothingToStartShowsTheErrorBox)
         // A later click tries again and reports again.
         ExpectNotFoundBox(LaunchWatched(dlg, 6));
     }
-    ::Sleep(300);
-    EXPECT_TRUE(stick::ToolRuns(kSystemTool).empty());
-    EXPECT_TRUE(stick::ToolRuns(kStickTool).empty());
+    EXPECT_TRUE(NothingStarted({ kSystemTool, kStickTool }));
 }
 
 // A DefaultPath under Windows\System32 is looked for and started where this
@@ -269,8 +268,7 @@ TEST_F(Launch, SixtyFourBitSystemFolderIsNotLookedIn)
     dlg.m_strToolPath[3] = "sub\\tool.exe";
     EXPECT_TRUE(LaunchWatched(dlg, 3).empty());
     EXPECT_EQ(stick::WaitForToolRuns(kStickTool, 1).size(), 1u);
-    ::Sleep(300);
-    EXPECT_TRUE(stick::ToolRuns(kNative64Tool).empty());
+    EXPECT_TRUE(NothingStarted({ kNative64Tool }));
 }
 
 TEST_F(Launch, EntriesComeFromTheirOwnIndex)

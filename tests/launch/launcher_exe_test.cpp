@@ -154,7 +154,12 @@ TEST_F(LauncherExe, UnconfiguredButtonShowsErrorOwnedByTheWindow)
         stick::BoxWatcher watcher(launcher.Pid());
         launcher.Click(1007);
         EXPECT_TRUE(watcher.WaitForBox(10000));
-        ::Sleep(200);
+        // The click is over once the answered box has given the window back
+        // and the window's thread is back in its loop; a second box would
+        // have taken the window again.
+        EXPECT_TRUE(e2e::WaitFor([&] { return ::IsWindowEnabled(launcher.Window()) != FALSE; }, 10000));
+        EXPECT_TRUE(e2e::RoundTrip(launcher.Window()));
+        EXPECT_TRUE(::IsWindowEnabled(launcher.Window())) << "a second box";
         watcher.Stop();
         ASSERT_EQ(watcher.Boxes().size(), 1u);
         const stick::SeenBox& box = watcher.Boxes()[0];

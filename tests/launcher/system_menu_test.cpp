@@ -60,6 +60,20 @@ std::vector<HWND> OtherDialogs(HWND hWnd)
     return dialogs;
 }
 
+// Whether a popup menu of this process is on the screen.
+bool MenuShown()
+{
+    for (HWND h : e2e::VisibleTopWindows()) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        char szClass[16] = {};
+        ::GetClassNameA(h, szClass, sizeof(szClass));
+        if (pid == ::GetCurrentProcessId() && strcmp(szClass, "#32768") == 0)
+            return true;
+    }
+    return false;
+}
+
 // Ends the launcher window and whatever it has open, so that its modal
 // loop returns whatever state a failed step left behind.
 bool CloseEverything(HWND hWnd)
@@ -71,7 +85,7 @@ bool CloseEverything(HWND hWnd)
             else
                 ::PostMessageA(hBox, WM_CLOSE, 0, 0);
         }
-        ::Sleep(200);
+        e2e::WaitFor([&] { return OtherDialogs(hWnd).empty() && ::IsWindowEnabled(hWnd); }, 1000);
         if (OtherDialogs(hWnd).empty() && ::IsWindowEnabled(hWnd)) {
             ::PostMessageA(hWnd, WM_CANCELMODE, 0, 0);
             ::PostMessageA(hWnd, WM_COMMAND, IDCANCEL, 0);
@@ -130,10 +144,10 @@ protected:
         HMENU hMenu = ::GetSystemMenu(hWnd, FALSE);
         RECT rc = {};
         auto laidOut = [&] { return ::GetMenuItemRect(hWnd, hMenu, nPos, &rc) && rc.right > rc.left; };
-        if (!e2e::WaitFor(laidOut, 3000))
+        // The rectangle is known once the menu is laid out; the click is for
+        // the menu on the screen.
+        if (!e2e::WaitFor(laidOut, 3000) || !e2e::WaitFor(MenuShown, 3000))
             return false;
-        // The rectangle is known once the menu is laid out; let it show.
-        ::Sleep(200);
         e2e::Click(e2e::Centre(rc));
         return true;
     }
@@ -193,9 +207,11 @@ TEST_F(LauncherSystemMenu, CloseInTheMenuAsksFirstAndNoKeepsTheWindow)
             EXPECT_EQ(box.hOwner, hWnd);
             ASSERT_TRUE(e2e::AnswerDialog(box, nAnswer));
             if (nAnswer == IDNO) {
-                ::Sleep(300);
-                EXPECT_TRUE(::IsWindow(hWnd) && ::IsWindowVisible(hWnd)) << "No closed the window";
+                // The box has gone and given the window back; once the
+                // window's thread is back in its loop, No has had its effect.
                 EXPECT_TRUE(e2e::WaitFor([&] { return ::IsWindowEnabled(hWnd) != FALSE; }, 2000));
+                e2e::RoundTrip(hWnd);
+                EXPECT_TRUE(::IsWindow(hWnd) && ::IsWindowVisible(hWnd)) << "No closed the window";
             }
         }
         bClosedByMenu = e2e::WaitFor([&] { return !::IsWindow(hWnd); }, 5000);

@@ -545,8 +545,8 @@ TEST_F(MarkupLinks, TargetsThatCannotBePassedSafelyRunNothing)
     // Template, blank, quoted target and terminator must fit in 520 bytes.
     std::string strTooLong = "Z:\\no_such\\" + std::string(520 - 259 - 4 + 1 - 11, 'y');
     EXPECT_FALSE(label.OpenLinkTarget(strTooLong.c_str(), SW_SHOW));
-    FwPump(1500);
-    EXPECT_TRUE(testfiles::ReadBytes(strHandler + ".log").empty());
+    // What the calls start, they have started when they return.
+    EXPECT_TRUE(NothingStarted({ strHandler }));
 
     std::string strFits = strTooLong.substr(0, strTooLong.size() - 1);
     EXPECT_TRUE(label.OpenLinkTarget(strFits.c_str(), SW_SHOW));
@@ -627,6 +627,5 @@ TEST_F(MarkupLinks, UnterminatedRegistryValuesOf260BytesAreRefusedWithinTheBuffe
     htm.SetUnterminated(PaddedTemplate(strHandler, 260));
     RecordingLabel label;
     EXPECT_FALSE(label.OpenLinkTarget("Z:\\no_such_folder_markup\\x.xyz", SW_SHOW));
-    FwPump(1500);
-    EXPECT_TRUE(testfiles::ReadBytes(strHandler + ".log").empty());
+    EXPECT_TRUE(NothingStarted({ strHandler }));
 }

@@ -25,6 +25,7 @@
 #include "tests/support/known_dlls.h"
 #include "tests/support/pe_file.h"
 #include "tests/support/program_text.h"
+#include "tests/support/test_bed.h"
 #include "tests/support/test_files.h"
 
 #include <tlhelp32.h>
@@ -109,9 +110,10 @@ std::vector<Step> Scenario(Program program)
     return {};
 }
 
-// The stick, in the host's /tmp so that the shell that runs the trace finds
-// it by the same name.
-std::string HostStick() { return "/tmp/velmora-planted-" + std::to_string(::GetCurrentProcessId()); }
+// The stick, in the suite's scratch folder on the host, so that the shell
+// that runs the trace finds it by the same name, and suites that run side
+// by side (whose Wine processes may have the same ids) never share it.
+std::string HostStick() { return testbed::ScratchDir() + "/planted-stick"; }
 std::string Stick() { return e2e::NativePath(HostStick().c_str()); }
 std::string Tools() { return Stick() + "\\" + kToolFolder + "\\tools"; }
 

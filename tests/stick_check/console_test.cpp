@@ -8,6 +8,7 @@
 #include "framework/code_page.h"
 #include "programs/stick_check/console_out.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/test_bed.h"
 
 #include <tlhelp32.h>
 
@@ -292,8 +293,8 @@ OwnWindowRun RunInOwnWindow(const char* pszLocale, const std::string& stickDir)
     // wineconsole gives the program a console window of its own, as
     // Explorer does.
     static int s_nRun = 0;
-    const std::string done = "/tmp/stickcheck-own-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(++s_nRun);
+    const std::string done = testbed::ScratchDir() + "/stickcheck-own-" +
+                             std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++s_nRun);
     std::string locale = pszLocale;
     std::string listed = locale.substr(0, locale.find('.')) + ".utf8";
     std::string script = "cd /tmp; if locale -a | grep -qix '" + listed + "'; then LC_ALL=" + locale + " LANG=" +

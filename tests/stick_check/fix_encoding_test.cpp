@@ -8,6 +8,7 @@
 #include "framework/code_page.h"
 #include "programs/stick_check/encoding_fix.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/test_bed.h"
 
 #include <gtest/gtest.h>
 
@@ -274,17 +275,20 @@ TEST(FixEncoding, AFailedStepSaysWhatTheSystemSaidAndLosesNothing)
         EXPECT_EQ(testfiles::ReadBytes(deep.Setup()), original);
     }
 
-    // A full stick: a small memory disk of the host, mounted for the test.
-    const std::string mount = "/tmp/stickcheck-full-" + std::to_string(::GetCurrentProcessId());
-    const std::string done = mount + ".done";
-    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"mkdir -p '" + mount + "' && mount -t tmpfs -o size=32k tmpfs '" +
-                                                      mount + "' && echo ok >'" + done + "' || echo no >'" + done + "'\"",
+    // A full stick: a small memory disk of the host, mounted for the test on
+    // a folder of its own (suites side by side each mount theirs).
+    const std::string done = testbed::ScratchDir() + "/stickcheck-full-" +
+                             std::to_string(::GetCurrentProcessId()) + ".done";
+    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"m=$(mktemp -d /tmp/stickcheck-full.XXXXXX); "
+                                                  "if mount -t tmpfs -o size=32k tmpfs $m; then echo ok $m; "
+                                                  "else rmdir $m; echo no; fi >'" + done + "'\"",
                                        done, 15000);
     ::DeleteFileW(CWideText(e2e::NativePath(done.c_str()).c_str()));
-    if (mounted.compare(0, 2, "ok") != 0) {
+    if (mounted.compare(0, 3, "ok ") != 0) {
         std::cout << "[ SKIPPED  ] no full disk: this host cannot mount a small one\n";
         return;
     }
+    const std::string mount = mounted.substr(3, mounted.find_last_not_of("\r\n") - 2);
     {
         sc::StickFolder stick(e2e::NativePath((mount + "/stick").c_str()), false);
         ASSERT_TRUE(stick.WriteSetup(original));

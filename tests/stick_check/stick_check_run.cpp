@@ -3,6 +3,7 @@
 
 #include "framework/code_page.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/test_bed.h"
 
 #include <objbase.h>
 #include <shlobj.h>
@@ -205,12 +206,12 @@ bool RunCheckOnCodePage(const char* pszLocale, const std::string& args, CheckRun
 {
     // Through the host: the script reports "none" for a locale it lacks.
     static int s_nRun = 0;
-    const std::string base = "/tmp/stickcheck-cp-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(++s_nRun);
+    const std::string base = testbed::ScratchDir() + "/stickcheck-cp-" +
+                             std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++s_nRun);
     std::string locale = pszLocale;
     std::string listed = locale.substr(0, locale.find('.')) + ".utf8";
     std::string script = "cd /tmp; if locale -a | grep -qix '" + listed + "'; then LC_ALL=" + locale +
-                         " LANG=" + locale + " wine '" + std::string(STICK_CHECK_EXE) + "' " + args +
+                         " LANG=" + locale + " wine '" + CheckExe() + "' " + args +
                          " </dev/null >'" + base + ".out' 2>'" + base + ".err'; echo $? >'" + base +
                          ".tmp'; else echo none >'" + base + ".tmp'; fi; mv '" + base + ".tmp' '" + base + ".done'";
     std::string done = e2e::RunUnix("/bin/sh", "-c \"" + script + "\"", base + ".done", 60000);

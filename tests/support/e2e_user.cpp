@@ -1,6 +1,7 @@
 // A user at the virtual display (see e2e_user.h).
 #include "tests/support/e2e_user.h"
 #include "tests/support/program_text.h"
+#include "tests/support/test_bed.h"
 #include "tests/support/user_input.h"
 #include "tests/support/top_down_dib.h"
 
@@ -294,6 +295,12 @@ std::vector<DWORD> ChildProcesses(DWORD pid)
     return children;
 }
 
+bool RoundTrip(HWND hWnd, DWORD timeoutMs)
+{
+    DWORD_PTR nResult = 0;
+    return ::SendMessageTimeoutW(hWnd, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &nResult) != 0;
+}
+
 DialogSeen DescribeDialog(HWND hWnd)
 {
     DialogSeen seen;
@@ -336,7 +343,7 @@ bool EndProcess(const PROCESS_INFORMATION& pi, DWORD timeoutMs)
 
 std::string NativePath(const char* pszHostPath)
 {
-    std::string path(pszHostPath);
+    std::string path = testbed::ProgramOfBuild(pszHostPath);
     if (!path.empty() && path[0] == '/')
         path = "Z:" + path;
     for (char& c : path)

@@ -4,6 +4,7 @@
 //   e2e::MoveTo, ButtonDown, ButtonUp, Click, PressKeys   pointer and keys (SendInput)
 //   e2e::FindTopWindow, WaitFor, VisibleTopWindows        windows by title and process
 //   e2e::ChildProcesses                                   what a process has started
+//   e2e::RoundTrip                                        another thread back in its message loop
 //   e2e::EndProcess                                       a program ended as if it had quit
 //   e2e::MessageBoxSeen, WaitForDialog                    message boxes and their texts
 //   e2e::StartUnix, RunUnix                               a host program, for what Win32 cannot see
@@ -65,6 +66,11 @@ HWND WaitForTopWindow(DWORD pid, const std::string& title, DWORD timeoutMs,
 std::vector<HWND> VisibleTopWindows();
 // Ids of the running processes whose parent is pid.
 std::vector<DWORD> ChildProcesses(DWORD pid);
+// Returns once the thread of hWnd has handled a message sent to it now, which
+// it does only from a message loop: the handler it was in when called has
+// returned, or has entered a loop of its own (a modal box). False when the
+// window is gone or its thread does not answer within timeoutMs.
+bool RoundTrip(HWND hWnd, DWORD timeoutMs = 5000);
 // Ends a started program through its main thread's quit request, which ends
 // its modal loops too, so that it exits normally (and a coverage build writes
 // its counts); terminates it only when it has not ended within timeoutMs.
@@ -89,7 +95,8 @@ DialogSeen WaitForDialog(DWORD pid, const std::string& caption, DWORD timeoutMs)
 // Clicks control nID of a dialog with the pointer and waits for the dialog to go.
 bool AnswerDialog(const DialogSeen& box, int nID, DWORD timeoutMs = 5000);
 
-// Native path of a host path given at build time (/a/b -> Z:\a\b).
+// Native path of a host path given at build time (/a/b -> Z:\a\b); a file of
+// the build is the one of the folder the test runs from (testbed::ProgramOfBuild).
 std::string NativePath(const char* pszHostPath);
 
 // Starts a host program with arguments through Wine's Unix process start,

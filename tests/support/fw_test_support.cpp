@@ -1,36 +1,6 @@
 // Test helpers for windows, dialogs and GDI (see fw_test_support.h).
 #include "tests/support/fw_test_support.h"
 
-void FwPump(DWORD dwMilliseconds)
-{
-    DWORD dwStart = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (dwMilliseconds)
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    } while (::GetTickCount() - dwStart < dwMilliseconds);
-}
-
-bool FwPumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs)
-{
-    DWORD dwStart = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - dwStart >= dwTimeoutMs)
-            return done();
-        FwPump(0);
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
 int FwCountGdiObjects()
 {
     int n = 0;

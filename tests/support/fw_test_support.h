@@ -1,5 +1,5 @@
 // Test helpers for windows, dialogs and GDI on the virtual display:
-//   FwPump / FwPumpUntil   run the thread's messages for a while
+//   FwPump / FwPumpUntil   the tests' message pump (waiting.h)
 //   FwCountGdiObjects      live GDI objects of this process (Wine's
 //                          GetGuiResources says 0, so handles are probed)
 //   FwScreenPixel          a pixel of the screen as the display shows it
@@ -8,16 +8,11 @@
 #pragma once
 
 #include "framework/win32.h"
+#include "tests/support/waiting.h"
 
 #include <functional>
 #include <string>
 #include <vector>
-
-// Dispatches every queued message; with dwMilliseconds, keeps doing so for
-// that long.
-void FwPump(DWORD dwMilliseconds = 0);
-// Dispatches messages until done() holds or the time is up; returns done().
-bool FwPumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs = 3000);
 
 int FwCountGdiObjects();
 COLORREF FwScreenPixel(int x, int y);

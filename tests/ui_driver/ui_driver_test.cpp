@@ -2,6 +2,7 @@
 // process against a window of this test: what it reports and what it does
 // must be what the window sees.
 #include "framework/win32.h"
+#include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -98,27 +99,14 @@ protected:
         ::SetForegroundWindow(m_hWnd);
         ::SetFocus(m_hWnd);
         ::UpdateWindow(m_hWnd);
-        Pump(100);
+        FwPump(100);
     }
 
     void TearDown() override
     {
         if (m_hWnd)
             ::DestroyWindow(m_hWnd);
-        Pump(50);
-    }
-
-    static void Pump(DWORD ms)
-    {
-        DWORD start = ::GetTickCount();
-        do {
-            MSG msg;
-            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        } while (::GetTickCount() - start < ms);
+        FwPump(50);
     }
 
     // Runs UiDriver with the arguments, serving this thread's windows until
@@ -150,7 +138,7 @@ protected:
         if (started) {
             DWORD start = ::GetTickCount();
             while (::MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0) {
-                Pump(0);
+                FwPump(0);
                 if (::GetTickCount() - start > 60000) {
                     ::TerminateProcess(pi.hProcess, 99);
                     break;
@@ -160,7 +148,7 @@ protected:
             ::CloseHandle(pi.hThread);
             ::CloseHandle(pi.hProcess);
         }
-        Pump(100);  // posted clicks and closes arrive after the driver is gone
+        FwPump(100);  // posted clicks and closes arrive after the driver is gone
         lines.clear();
         FILE* in = fopen(outName, "rb");
         if (in) {
