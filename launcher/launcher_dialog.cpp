@@ -238,12 +238,6 @@ void LauncherDialog::ReadToolEntry(int nEntry, CString& strPath, CString& strDes
     m_pSetupFile->ReadToolValues(nEntry, strPath, strDescription, strDefaultPath);
 }
 
-const CString& LauncherDialog::ToolDescription(int nTool) const
-{
-    static const CString strNone;
-    return nTool >= 0 && nTool < TOOL_COUNT ? m_strToolDescription[nTool] : strNone;
-}
-
 void LauncherDialog::LaunchTool(int nTool)
 {
     if (nTool < 0 || nTool >= TOOL_COUNT)

@@ -47,9 +47,6 @@ public:
     // cannot be used, and why).
     void LaunchTool(int nTool);
 
-    // Tool i's Description (0 to 7), as setup.ini gives it; empty outside.
-    const CString& ToolDescription(int nTool) const;
-
     SkinBitmap m_bmpBackground;   // bitmap 129, attached while initialising
     MarkupLabel m_markupLabel;    // control 1008: hidden and empty
     SkinButton m_btnTool8;        // control 1007
