@@ -16,7 +16,7 @@ Usage: load_config.py PROGRAM.exe
 import struct
 import sys
 
-from pe_file import write_program
+from pe_file import run_step, write_program
 
 LOAD_CONFIG_ENTRY = 10
 SECTION = b'.loadcfg'
@@ -59,17 +59,5 @@ def enter(path):
     write_program(path, image, optional + 64)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    try:
-        enter(sys.argv[1])
-    except (OSError, ValueError) as e:
-        print(f'load_config: {sys.argv[1]}: {e}', file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_step('load_config', __doc__.strip().splitlines()[-1], enter))

@@ -3,9 +3,11 @@ its checksum, and writing it back whole.
 
   checksum(image)             the PE checksum of an image whose checksum field is zero
   write_program(path, image)  the checksum put right, the file replaced whole
+  run_step(name, usage, step)  a step's command line: one program, errors said
 """
 import os
 import struct
+import sys
 import tempfile
 
 
@@ -34,3 +36,18 @@ def write_program(path, image, checksum_pos):
     except OSError:
         os.unlink(temp)
         raise
+
+
+def run_step(name, usage, step):
+    """The command line of a post-link step: step(PROGRAM) for the one program
+    named, 0 when done, 1 with the reason when the program could not be
+    changed, 2 with the usage line when not called with one program."""
+    if len(sys.argv) != 2:
+        print(usage, file=sys.stderr)
+        return 2
+    try:
+        step(sys.argv[1])
+    except (OSError, ValueError) as e:
+        print(f'{name}: {sys.argv[1]}: {e}', file=sys.stderr)
+        return 1
+    return 0

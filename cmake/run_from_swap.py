@@ -14,7 +14,7 @@ Usage: run_from_swap.py PROGRAM.exe
 import struct
 import sys
 
-from pe_file import write_program
+from pe_file import run_step, write_program
 
 REMOVABLE_RUN_FROM_SWAP = 0x0400
 NET_RUN_FROM_SWAP = 0x0800
@@ -37,17 +37,5 @@ def mark(path):
     write_program(path, image, checksum_pos)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    try:
-        mark(sys.argv[1])
-    except (OSError, ValueError) as e:
-        print(f'run_from_swap: {sys.argv[1]}: {e}', file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(run_step('run_from_swap', __doc__.strip().splitlines()[-1], mark))

@@ -8,6 +8,9 @@
 #include "tests/support/e2e_user.h"
 #include "tests/support/test_files.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,5 +129,27 @@ int WaitForFrame(const Launcher& launcher, const Artwork& art, int k, int f, DWO
 // afterwards, all of it has been handled. The pointer then goes back, and
 // the face with it. False when the face never changed.
 bool InputHandled(const Launcher& launcher, const Artwork& art, int k = kButtonCount - 1);
+
+// The launcher started on a stick whose every button starts a marker of its
+// own (m_tools[k] is button k's), so that a click harms nothing, with the
+// pointer away from its window; the artwork loaded to compare with.
+class MarkedLauncherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_art.Loaded());
+        ASSERT_TRUE(m_stick.PlaceMarkerOnEveryButton(m_tools));
+        MoveTo(Elsewhere());
+        m_launcher.reset(new Launcher(m_stick.Exe()));
+        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
+    }
+    void TearDown() override { m_launcher.reset(); }
+
+    Stick m_stick;
+    Artwork m_art;
+    std::string m_tools[kButtonCount];
+    std::unique_ptr<Launcher> m_launcher;
+};
 
 } // namespace e2e

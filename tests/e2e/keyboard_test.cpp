@@ -40,19 +40,9 @@ FaceChange SeeFace(const Image& shot, const Artwork& art, int k, int f)
     return change;
 }
 
-class KeyboardUser : public ::testing::Test
+class KeyboardUser : public MarkedLauncherTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_art.Loaded());
-        ASSERT_TRUE(m_stick.PlaceMarkerOnEveryButton(m_tools));
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
-    }
-    void TearDown() override { m_launcher.reset(); }
-
     // Button k has the focus and shows the mark over frame f; every other
     // button shows frame 0 exactly. Says what it saw otherwise.
     bool MarkOnlyOn(int k, int f, std::string* pSeen) const
@@ -82,11 +72,6 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no mark on button " << kFirstButton + k << " alone: " << seen;
     }
-
-    Stick m_stick;
-    Artwork m_art;
-    std::string m_tools[kButtonCount];
-    std::unique_ptr<Launcher> m_launcher;
 };
 
 TEST_F(KeyboardUser, TabShiftTabAndTheArrowsMoveAFocusMarkThatNobodySeesBefore)

@@ -10,25 +10,7 @@
 namespace e2e {
 namespace {
 
-class LauncherWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_art.Loaded());
-        // Every button starts a marker, so that a click harms nothing.
-        ASSERT_TRUE(m_stick.PlaceMarkerOnEveryButton(m_tools));
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
-    }
-    void TearDown() override { m_launcher.reset(); }
-
-    Stick m_stick;
-    Artwork m_art;
-    std::string m_tools[kButtonCount];
-    std::unique_ptr<Launcher> m_launcher;
-};
+using LauncherWindow = MarkedLauncherTest;
 
 TEST_F(LauncherWindow, IsCentredEightHundredBySixHundredWithTheButtonColumnAtItsLeftEdge)
 {
