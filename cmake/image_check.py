@@ -14,7 +14,7 @@ import argparse
 import struct
 import sys
 
-from pe_file import checksum
+from pe_file import checksum, nt_headers
 
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP = 0x0400
@@ -33,11 +33,7 @@ class PeImage:
 
     def __init__(self, data):
         self.data = data
-        if len(data) < 0x40 or data[:2] != b'MZ':
-            raise ValueError('not a PE file')
-        nt = self._u32(0x3C)
-        if data[nt:nt + 4] != b'PE\0\0' or self._u16(nt + 24) != 0x10B:
-            raise ValueError('not a PE32 image')
+        nt = nt_headers(data)
         self.machine, sections = self._u16(nt + 4), self._u16(nt + 6)
         optional_size, self.characteristics = self._u16(nt + 20), self._u16(nt + 22)
         optional = nt + 24

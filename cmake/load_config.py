@@ -16,22 +16,15 @@ Usage: load_config.py PROGRAM.exe
 import struct
 import sys
 
-from pe_file import run_step, write_program
+from pe_file import read_program, run_step, write_program
 
 LOAD_CONFIG_ENTRY = 10
 SECTION = b'.loadcfg'
 
 
 def enter(path):
-    with open(path, 'rb') as f:
-        image = bytearray(f.read())
-    if len(image) < 0x40 or image[:2] != b'MZ':
-        raise ValueError('not a PE file')
-    nt = struct.unpack_from('<I', image, 0x3C)[0]
+    image, nt = read_program(path)
     optional = nt + 24
-    if optional + 96 > len(image) or image[nt:nt + 4] != b'PE\0\0' or \
-            struct.unpack_from('<H', image, optional)[0] != 0x10B:
-        raise ValueError('not a PE32 image')
     sections, optional_size = struct.unpack_from('<H12xH', image, nt + 6)
     if struct.unpack_from('<I', image, optional + 92)[0] <= LOAD_CONFIG_ENTRY:
         raise ValueError('the data directory has no load configuration entry')

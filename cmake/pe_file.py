@@ -1,6 +1,8 @@
 """What the steps after linking share when they change a PE32 program:
 its checksum, and writing it back whole.
 
+  nt_headers(image)           where a PE32 image's headers begin, checked
+  read_program(path)          a program's image to change, and its headers' place
   checksum(image)             the PE checksum of an image whose checksum field is zero
   write_program(path, image)  the checksum put right, the file replaced whole
   run_step(name, usage, step)  a step's command line: one program, errors said
@@ -9,6 +11,27 @@ import os
 import struct
 import sys
 import tempfile
+
+
+def nt_headers(image):
+    """Where the NT headers of a PE32 image begin, once they are checked to
+    be there with the optional header up to its data directory; ValueError
+    when the image is no PE32 image."""
+    if len(image) < 0x40 or image[:2] != b'MZ':
+        raise ValueError('not a PE file')
+    nt = struct.unpack_from('<I', image, 0x3C)[0]
+    if nt + 24 + 96 > len(image) or image[nt:nt + 4] != b'PE\0\0' or \
+            struct.unpack_from('<H', image, nt + 24)[0] != 0x10B:
+        raise ValueError('not a PE32 image')
+    return nt
+
+
+def read_program(path):
+    """The image of the program at path, to be changed, and where its NT
+    headers begin."""
+    with open(path, 'rb') as f:
+        image = bytearray(f.read())
+    return image, nt_headers(image)
 
 
 def checksum(image):

@@ -14,22 +14,15 @@ Usage: run_from_swap.py PROGRAM.exe
 import struct
 import sys
 
-from pe_file import run_step, write_program
+from pe_file import read_program, run_step, write_program
 
 REMOVABLE_RUN_FROM_SWAP = 0x0400
 NET_RUN_FROM_SWAP = 0x0800
 
 
 def mark(path):
-    with open(path, 'rb') as f:
-        image = bytearray(f.read())
-    if len(image) < 0x40 or image[:2] != b'MZ':
-        raise ValueError('not a PE file')
-    nt = struct.unpack_from('<I', image, 0x3C)[0]
+    image, nt = read_program(path)
     optional = nt + 24
-    if nt + 24 + 68 > len(image) or image[nt:nt + 4] != b'PE\0\0' or \
-            struct.unpack_from('<H', image, optional)[0] != 0x10B:
-        raise ValueError('not a PE32 image')
     characteristics_pos, checksum_pos = nt + 4 + 18, optional + 64
     characteristics = struct.unpack_from('<H', image, characteristics_pos)[0]
     struct.pack_into('<H', image, characteristics_pos,

@@ -69,8 +69,8 @@ ProgramFolders RunningProgramFolders()
         const UINT n = ::GetSystemDirectoryW(pwsz, nSize);
         return n >= nSize ? nSize : n;
     });
-    CString strSystem, strIgnored;
-    if (ProgramDirFromSystemPath(system.c_str(), strSystem, strIgnored))
+    CString strSystem;
+    if (PathFromWide(system.c_str(), strSystem))
         folders.strSystemDrive = SystemDriveFromSystemDir(strSystem);
     return folders;
 }

@@ -96,12 +96,6 @@ void ToolTableFile::ReadToolValues(int nEntry, CString& strPath, CString& strDes
     }
 }
 
-void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
-                    CString& strDefaultPath)
-{
-    ToolTableFile(pszSetupFile).ReadToolValues(nEntry, strPath, strDescription, strDefaultPath);
-}
-
 CString ToolCandidate(const CString& strBase, const CString& strValue)
 {
     CString strFile;

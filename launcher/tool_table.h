@@ -4,7 +4,6 @@
 //   ToolFolderPath, SetupFilePath   where a stick keeps its tools and setup.ini
 //   ToolTableFile                   setup.ini read once, by the system's
 //                                   profile reader or by ProfileFile
-//   ReadToolValues                  one section Tools_N of setup.ini
 //   ToolCandidate, ChooseToolFile   the file a click opens and its working directory
 #pragma once
 
@@ -62,9 +61,6 @@ private:
     ProfileFile m_file;  // the file read and parsed once, off 936
 };
 
-// One section read from the file, as ToolTableFile reads it.
-void ReadToolValues(LPCSTR pszSetupFile, int nEntry, CString& strPath, CString& strDescription,
-                    CString& strDefaultPath);
 // One value by the profile API, as ToolTableFile reads it on a 936 machine.
 CString ReadProfileValue(LPCSTR pszSetupFile, LPCSTR pszSection, LPCSTR pszKey);
 

@@ -32,7 +32,7 @@ std::string Value(int n, const char* key)
 {
     std::string ini = DemoDir() + "\\驱动和软件\\setup.ini";
     CString values[3];  // Path, Description, DefaultPath
-    ReadToolValues(ini.c_str(), n, values[0], values[1], values[2]);
+    ToolTableFile(ini.c_str()).ReadToolValues(n, values[0], values[1], values[2]);
     const CString& value = strcmp(key, "Path") == 0 ? values[0] : strcmp(key, "Description") == 0 ? values[1] : values[2];
     return std::string(value, value.GetLength());
 }

@@ -20,9 +20,7 @@ class AboutBox : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr);
+        StartLauncher(m_stick, m_launcher);
     }
     void TearDown() override { m_launcher.reset(); }
 

@@ -18,12 +18,6 @@ const char* const kCaptions[kButtonCount] = {
 class LauncherAccessibility : public ::testing::Test
 {
 protected:
-    void Start()
-    {
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
-    }
     void TearDown() override { m_launcher.reset(); }
 
     ScreenReaderThread m_com;
@@ -37,7 +31,7 @@ TEST_F(LauncherAccessibility, ButtonsArePushButtonsNamedByTheirCaptionsAndDescri
     std::string ini = testfiles::ReadBytes(NativePath(E2E_DEMO_DIR) + "\\驱动和软件\\setup.ini");
     ASSERT_FALSE(ini.empty());
     ASSERT_TRUE(m_stick.WriteSetup(ini));
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartLauncher(m_stick, m_launcher));
     const char* const descriptions[kButtonCount] = {
         "自动备份：打开资源管理器",
         "数据恢复：打开注册表编辑器",
@@ -87,7 +81,7 @@ TEST_F(LauncherAccessibility, DefaultActionStartsTheToolAsAClickDoesAndNothingWh
     ASSERT_FALSE(tool.empty());
     // Tools_3 has no Description; Tools_5 is not configured.
     ASSERT_TRUE(m_stick.WriteSetup("[Tools_3]\r\nPath=tools\\Marker.exe\r\n"));
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(StartLauncher(m_stick, m_launcher));
     const Launcher& l = *m_launcher;
     Heard heard = Hear(l.Item(kFirstButton + 2));
     EXPECT_EQ(heard.name, kCaptions[2]);

@@ -82,9 +82,7 @@ protected:
         const DWORD nError = ::GetLastError();
         ASSERT_NE(m_hStop, nullptr) << "the waiters' event was not made (error " << nError << ")";
         ::ResetEvent(m_hStop);
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr);
+        StartLauncher(m_stick, m_launcher);
     }
     void TearDown() override
     {

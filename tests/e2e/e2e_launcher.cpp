@@ -17,6 +17,13 @@ const char kNotFoundCaption[] = "错误";
 
 POINT Elsewhere() { return { 5, 5 }; }
 
+void StartLauncher(const Stick& stick, std::unique_ptr<Launcher>& launcher)
+{
+    MoveTo(Elsewhere());
+    launcher.reset(new Launcher(stick.Exe()));
+    ASSERT_NE(launcher->Window(), nullptr) << "no window titled " << kTitle;
+}
+
 Stick::Stick()
 {
     static int s_nStick = 0;

@@ -100,6 +100,11 @@ private:
     HWND m_hWnd = nullptr;
 };
 
+// Starts the launcher of stick into launcher, the pointer first moved off
+// where its window shows, so that no button starts under it. A fatal
+// failure when no window titled kTitle shows.
+void StartLauncher(const Stick& stick, std::unique_ptr<Launcher>& launcher);
+
 // The pictures of the window: background 129 and the eight strips.
 class Artwork
 {
@@ -140,9 +145,7 @@ protected:
     {
         ASSERT_TRUE(m_art.Loaded());
         ASSERT_TRUE(m_stick.PlaceMarkerOnEveryButton(m_tools));
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr) << "no window titled " << kTitle;
+        StartLauncher(m_stick, m_launcher);
     }
     void TearDown() override { m_launcher.reset(); }
 

@@ -26,9 +26,7 @@ protected:
                                        "Description=备份\r\n"
                                        "[Tools_2]\r\nPath=工具\\乗.exe\r\n"
                                        "[Tools_4]\r\nPath=tools\\Missing.exe\r\n"));
-        MoveTo(Elsewhere());
-        m_launcher.reset(new Launcher(m_stick.Exe()));
-        ASSERT_NE(m_launcher->Window(), nullptr);
+        StartLauncher(m_stick, m_launcher);
     }
     void TearDown() override { m_launcher.reset(); }
 
