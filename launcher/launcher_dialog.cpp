@@ -10,6 +10,7 @@
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
 #include "launcher/resource_text.h"
+#include "launcher/seal_guard.h"
 #include "res/resource.h"
 
 #include <string.h>
@@ -24,6 +25,21 @@ const int kFirstButtonTop = 91;
 const int kButtonWidth = 153;
 const int kButtonHeight = 30;
 
+// The launcher's look at its own file, once the window has been painted.
+const UINT WM_SELF_CHECK = WM_APP + 32;
+
+// The file name of the running program (Velmora.exe).
+std::wstring OwnFileName()
+{
+    WCHAR wszPath[MAX_PATH + 1] = {};
+    DWORD n = ::GetModuleFileNameW(nullptr, wszPath, MAX_PATH + 1);
+    if (n == 0 || n > MAX_PATH)
+        return std::wstring();
+    std::wstring path(wszPath, n);
+    size_t nSlash = path.rfind(L'\\');
+    return nSlash == std::wstring::npos ? path : path.substr(nSlash + 1);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(LauncherDialog, CDialog)
@@ -32,6 +48,7 @@ BEGIN_MESSAGE_MAP(LauncherDialog, CDialog)
     ON_WM_QUERYDRAGICON()
     ON_WM_ERASEBKGND()
     ON_CONTROL_RANGE(BN_CLICKED, IDC_TOOL1, IDC_TOOL8, OnToolClicked)
+    ON_MESSAGE(WM_SELF_CHECK, OnSelfCheck)
 END_MESSAGE_MAP()
 
 LauncherDialog::LauncherDialog(const ProgramFolders& folders, CWnd* pParent)
@@ -132,6 +149,12 @@ void LauncherDialog::OnSysCommand(UINT nID, LPARAM)
 
 void LauncherDialog::OnPaint()
 {
+    // Painting comes after every posted message: a check posted now runs
+    // once the window shows, and never delays it.
+    if (!m_bSelfCheckPosted) {
+        m_bSelfCheckPosted = TRUE;
+        PostMessage(WM_SELF_CHECK);
+    }
     if (!IsIconic()) {
         Default();  // the background comes from OnEraseBkgnd
         return;
@@ -253,7 +276,24 @@ void LauncherDialog::LaunchTool(int nTool)
             MessageBox("没有找到配置的可执行程序!", "错误", MB_ICONERROR);
         return;
     }
+    // A stick file of a sealed stick starts only as it was sealed.
+    CString strRefusal;
+    HCURSOR hOldCursor = ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514))  /* IDC_WAIT */);
+    BOOL bRefused = SealRefusal(m_strProgramDir, choice, strRefusal);
+    ::SetCursor(hOldCursor);
+    if (bRefused) {
+        MessageBox(strRefusal, SEAL_BOX_CAPTION, MB_ICONWARNING);
+        return;
+    }
     AfxInitShellCom();
     ::ShellExecuteW(nullptr, L"Open", CWideText(choice.strFile), nullptr, CWideText(choice.strDirectory),
                     SW_SHOWNORMAL);
+}
+
+LRESULT LauncherDialog::OnSelfCheck(WPARAM, LPARAM)
+{
+    CString strText;
+    if (LauncherChanged(m_strProgramDir, OwnFileName(), strText))
+        MessageBox(strText, SEAL_BOX_CAPTION, MB_ICONWARNING);
+    return 0;
 }

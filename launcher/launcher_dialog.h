@@ -83,12 +83,15 @@ protected:
     HCURSOR OnQueryDragIcon();
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnToolClicked(UINT nID);
+    // Posted after the first paint: the launcher's own file against the seal.
+    LRESULT OnSelfCheck(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillBeyondImage(CDC& dc, int cxClient, int cyClient, int cxImage, int cyImage) const;
 
+    BOOL m_bSelfCheckPosted = FALSE;
     // setup.ini while the tool table is read, then nothing of it.
     std::unique_ptr<ToolTableFile> m_pSetupFile;
 };

@@ -1,4 +1,4 @@
-// StickCheck [--stick-only] [--fix-encoding] [FOLDER]
+// StickCheck [--stick-only] [--fix-encoding] [--seal] [FOLDER]
 //
 // Shows what every button of the launcher on a stick opens on this machine,
 // and what is wrong with the stick, before it goes out. FOLDER is the
@@ -16,6 +16,7 @@
 #include "programs/stick_check/console_out.h"
 #include "programs/stick_check/encoding_fix.h"
 #include "programs/stick_check/stick_report.h"
+#include "programs/stick_check/stick_sealing.h"
 
 #include <vector>
 
@@ -26,11 +27,13 @@ const int kExitFindings = 1;
 const int kExitCannotCheck = 2;
 
 const char kUsage[] =
-    "用法：StickCheck [--stick-only] [--fix-encoding] [文件夹]\r\n"
+    "用法：StickCheck [--stick-only] [--fix-encoding] [--seal] [文件夹]\r\n"
     "  检查盘上的启动器：每个按钮点击后打开什么，以及盘上有什么问题。\r\n"
     "  文件夹          Velmora.exe 所在的文件夹（默认是 StickCheck.exe 所在的文件夹）\r\n"
     "  --stick-only    按什么都没装的电脑检查：只看 Path\r\n"
     "  --fix-encoding  把 UTF-8 或 UTF-16 的 setup.ini 改存为 GBK（原件留作 setup.ini.bak）\r\n"
+    "  --seal          封存：把盘上现在的工具记下来，以后被改动的工具启动器不再启动\r\n"
+    "                  （发盘前的最后一步；改动盘上任何东西之后要再封存一次）\r\n"
     "  退出码：0 没有问题，1 有问题，2 无法检查\r\n";
 
 // The folder as the launcher would see it: absolute, whole, without a
@@ -75,6 +78,7 @@ int Run()
 {
     StickOptions options;
     BOOL bFixEncoding = FALSE;
+    BOOL bSeal = FALSE;
     const std::wstring* pFolder = nullptr;
     const std::vector<std::wstring> args = ProgramArguments();
     for (const std::wstring& arg : args) {
@@ -82,6 +86,8 @@ int Run()
             options.bStickOnly = TRUE;
         } else if (arg == L"--fix-encoding") {
             bFixEncoding = TRUE;
+        } else if (arg == L"--seal") {
+            bSeal = TRUE;
         } else if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
             WriteOut(STD_OUTPUT_HANDLE, kUsage);
             return kExitClean;
@@ -112,6 +118,16 @@ int Run()
                                   options.strSystemDrive, strMessage);
         WriteOut(bFixed ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, strMessage + "\r\n");
         if (!bFixed)
+            return kExitCannotCheck;
+        WriteOut(STD_OUTPUT_HANDLE, "\r\n");
+    }
+
+    // After the fix, so that the rewritten setup.ini is what is sealed.
+    if (bSeal) {
+        std::string strMessage;
+        BOOL bSealed = SealStick(options, strMessage);
+        WriteOut(bSealed ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, strMessage + "\r\n");
+        if (!bSealed)
             return kExitCannotCheck;
         WriteOut(STD_OUTPUT_HANDLE, "\r\n");
     }

@@ -1,0 +1,26 @@
+// The launcher's side of the seal (launcher/stick_seal.h):
+//   SealRefusal      whether a click's choice may be handed to the shell,
+//                    and the sentence for the user when it may not
+//   LauncherChanged  whether the launcher's own file is what was sealed
+//
+// Without a seal nothing changes: every click goes on as before. Files on
+// the system drive (DefaultPath) belong to the machine and are not checked.
+#pragma once
+
+#include "framework/win32.h"
+#include "framework/c_string.h"
+#include "launcher/tool_table.h"
+
+// The caption of the launcher's boxes about the seal.
+extern const char SEAL_BOX_CAPTION[];  // "警告"
+
+// FALSE when the choice may start. TRUE, with the box's text in strText,
+// when a stick file was chosen and the stick's seal says it, setup.ini or a
+// file of its folder tree changed since the stick was prepared, or the seal
+// cannot be read. Each file is read once; the caller shows the wait cursor.
+BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString& strText);
+
+// TRUE, with the text to tell the user, when the stick is sealed and the
+// launcher's own file (strOwnName in the launcher's folder) is not the one
+// sealed. A seal without an entry for it, or none, says nothing here.
+BOOL LauncherChanged(const CString& strProgramDir, const std::wstring& strOwnName, CString& strText);

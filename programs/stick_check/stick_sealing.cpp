@@ -1,0 +1,151 @@
+// SealStick (see stick_sealing.h).
+#include "programs/stick_check/stick_sealing.h"
+
+#include "framework/code_page.h"
+#include "launcher/stick_seal.h"
+#include "launcher/tool_table.h"
+#include "programs/stick_check/encoding_fix.h"
+
+namespace {
+
+const wchar_t kLauncherFile[] = L"Velmora.exe";
+const wchar_t kCheckFile[] = L"StickCheck.exe";
+
+void AddOnce(std::vector<std::wstring>& list, const std::wstring& strPath)
+{
+    for (const std::wstring& s : list)
+        if (::lstrcmpiW(s.c_str(), strPath.c_str()) == 0)
+            return;
+    list.push_back(strPath);
+}
+
+std::string TimeNow()
+{
+    SYSTEMTIME st;
+    ::GetSystemTime(&st);
+    return Say("%04u-%02u-%02u %02u:%02u:%02u UTC", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+               st.wSecond);
+}
+
+std::string Shown(const std::wstring& strRelative) { return std::string(TextFromWide(strRelative.c_str())); }
+
+} // namespace
+
+BOOL FilesToSeal(const StickOptions& options, std::vector<std::wstring>& files, std::string& strWhy)
+{
+    const CString& strRoot = options.strProgramDir;
+    const CString strSetup = SetupFilePath(strRoot);
+    if (::GetFileAttributesW(CWideText(strSetup)) == INVALID_FILE_ATTRIBUTES) {
+        strWhy = Say("没有封存：找不到 %s，盘上没有按钮的设置可以封存。", static_cast<LPCSTR>(strSetup));
+        return FALSE;
+    }
+    for (const wchar_t* pwsz : { kLauncherFile, kCheckFile })
+        if (::GetFileAttributesW(StickPath(strRoot, pwsz).c_str()) != INVALID_FILE_ATTRIBUTES)
+            AddOnce(files, pwsz);
+    AddOnce(files, L"驱动和软件\\setup.ini");
+
+    ToolTableFile table(strSetup);
+    for (int n = 1; n <= TOOL_COUNT; ++n) {
+        CString strPath, strDescription, strDefaultPath;
+        table.ReadToolValues(n, strPath, strDescription, strDefaultPath);
+        if (strPath.IsEmpty())
+            continue;  // DefaultPath files are the machine's, not the stick's
+        // The stick's own branch of the choice, as on a machine with nothing installed.
+        ToolChoice choice = ChooseToolFile(CString(), CString(), strRoot, strPath);
+        if (choice.nSource != ToolChoice::PROGRAM_DIR) {
+            strWhy = Say("没有封存：按钮 %d（%s）的 Path=%s 在盘上找不到（%s）；请先改好 setup.ini 或把文件放好，"
+                         "再封存。",
+                         n, ToolCaption(n - 1), static_cast<LPCSTR>(WholeCharacters(strPath)),
+                         static_cast<LPCSTR>(ToolCandidate(strRoot, strPath)));
+            return FALSE;
+        }
+        SealScope scope = ScopeOfStickFile(strRoot, choice.strFile);
+        if (!scope.strOutside.empty()) {
+            strWhy = Say("没有封存：按钮 %d（%s）的 Path=%s 指向 Velmora.exe 所在文件夹以外（%s），那里的文件无法封存；"
+                         "请把工具放进这个文件夹里。",
+                         n, ToolCaption(n - 1), static_cast<LPCSTR>(WholeCharacters(strPath)),
+                         Shown(scope.strOutside).c_str());
+            return FALSE;
+        }
+        for (const std::wstring& file : CollectScopeFiles(strRoot, scope))
+            AddOnce(files, file);
+    }
+    return TRUE;
+}
+
+BOOL SealStick(const StickOptions& options, std::string& strMessage)
+{
+    const CString& strRoot = options.strProgramDir;
+    std::vector<std::wstring> files;
+    if (!FilesToSeal(options, files, strMessage))
+        return FALSE;
+
+    std::vector<SealEntry> entries;
+    for (const std::wstring& file : files) {
+        SealEntry entry;
+        entry.strPath = file;
+        DWORD nError = 0;
+        if (!SumOfFile(StickPath(strRoot, file).c_str(), entry.sum, nError)) {
+            strMessage = Say("没有封存：%s 无法读取（%s）；原有的封存没有改动。", Shown(file).c_str(),
+                             SystemMessage(nError).c_str());
+            return FALSE;
+        }
+        entries.push_back(entry);
+    }
+    const std::string text = SealText(entries, TimeNow());
+
+    const CString strSeal = SealFilePath(strRoot);
+    const CString strTemp = strSeal + ".new";
+    CWideText sealW(strSeal);
+    CWideText tempW(strTemp);
+    StickSeal old;
+    const BOOL bHadSeal = ::GetFileAttributesW(sealW) != INVALID_FILE_ATTRIBUTES;
+    if (bHadSeal)
+        old.Load(strRoot);
+
+    // The new seal goes to a file of its own beside the old one, reaches
+    // the medium, and only then takes the old one's place in one step.
+    DWORD nError = ERROR_SUCCESS;
+    HANDLE hFile = ::CreateFileW(tempW, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BOOL bWritten = hFile != INVALID_HANDLE_VALUE;
+    if (!bWritten)
+        nError = ::GetLastError();
+    for (size_t nDone = 0; bWritten && nDone < text.size();) {
+        DWORD nWritten = 0;
+        bWritten = ::WriteFile(hFile, text.data() + nDone, static_cast<DWORD>(text.size() - nDone), &nWritten,
+                               nullptr) && nWritten > 0;
+        if (!bWritten)
+            nError = ::GetLastError();
+        nDone += nWritten;
+    }
+    if (bWritten && !::FlushFileBuffers(hFile)) {
+        bWritten = FALSE;
+        nError = ::GetLastError();
+    }
+    if (hFile != INVALID_HANDLE_VALUE && !::CloseHandle(hFile) && bWritten) {
+        bWritten = FALSE;
+        nError = ::GetLastError();
+    }
+    if (bWritten && !::MoveFileExW(tempW, sealW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        bWritten = FALSE;
+        nError = ::GetLastError();
+    }
+    if (!bWritten) {
+        if (hFile != INVALID_HANDLE_VALUE)
+            ::DeleteFileW(tempW);
+        if (nError == ERROR_SUCCESS)
+            nError = ERROR_WRITE_FAULT;
+        strMessage = Say("没有封存：无法在 %s 写入封存文件：%s。%s", static_cast<LPCSTR>(ToolFolderPath(strRoot)),
+                         WriteFailureReason(nError).c_str(),
+                         bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
+        return FALSE;
+    }
+    strMessage = Say("已封存：%u 个文件的 SHA-256 和大小记在 %s 里。", static_cast<unsigned>(entries.size()),
+                     static_cast<LPCSTR>(strSeal));
+    if (bHadSeal)
+        strMessage += old.GetState() == StickSeal::READ && !old.SealedAt().empty()
+                          ? Say("原有的封存（封存于 %s）已被替换。", old.SealedAt().c_str())
+                          : std::string("原有的封存已被替换。");
+    strMessage += "以后改动盘上的任何东西之后，请再封存一次。";
+    return TRUE;
+}
