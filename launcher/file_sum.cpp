@@ -1,6 +1,8 @@
 // SHA-256 through the CryptoAPI and the sum of a file (see file_sum.h).
 #include "launcher/file_sum.h"
 
+#include "framework/system_library.h"
+
 #include <wincrypt.h>
 
 #include <string.h>
@@ -19,10 +21,17 @@ namespace {
 // the sum of a small file. CRYPT_VERIFYCONTEXT: no key container is needed
 // or touched. PROV_RSA_AES with no name takes the type's default provider,
 // which on XP SP3 is the "(Prototype)" AES provider and does SHA-256 too.
+//
+// The provider's DLL (rsaenh.dll, no KnownDLL) is registered by its bare
+// name, and XP, Vista and 7 without the search update would look for it
+// beside the program first: it is loaded from the system folder by its full
+// path beforehand, so that the system's load by name finds it loaded.
 HCRYPTPROV Provider()
 {
     static HCRYPTPROV s_hProv = 0;
     if (s_hProv == 0) {
+        static HMODULE s_hProvider = LoadSystemLibrary(L"rsaenh.dll");  // kept for the process
+        (void)s_hProvider;
         HCRYPTPROV hProv = 0;
         if (::CryptAcquireContextW(&hProv, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
             s_hProv = hProv;

@@ -5,9 +5,9 @@
 //   SumOfFile   a file read once, piece by piece, into a FileSum
 //   SumText     32 bytes as 64 lower-case hexadecimal digits
 //
-// ADVAPI32 is imported statically and is a KnownDLL, so nothing is loaded
-// by a bare name here; the provider's own DLL (rsaenh) is loaded by the
-// system from its system folder.
+// ADVAPI32 is imported statically and is a KnownDLL; the provider's own
+// DLL (rsaenh.dll) is loaded by full path from the system folder before the
+// system asks for it by name, so nothing is loaded by a bare name here.
 #pragma once
 
 #include "framework/win32.h"

@@ -14,17 +14,6 @@ const char kWhatToDo[] =
     "请不要再在别的电脑上使用这个盘，把它交还给制作它的人；"
     "在一台干净的电脑上运行盘上的 StickCheck，可以看到改动了什么。";
 
-LPCSTR KindText(SealDifference::Kind nKind)
-{
-    switch (nKind) {
-    case SealDifference::CHANGED: return "内容变了";
-    case SealDifference::MISSING: return "不见了";
-    case SealDifference::UNSEALED: return "是后来加上的";
-    case SealDifference::UNREADABLE: return "无法读取";
-    }
-    return "";
-}
-
 // A few of the changed files by name; the rest by their number.
 CString NamedDifferences(const std::vector<SealDifference>& differences)
 {
@@ -34,7 +23,7 @@ CString NamedDifferences(const std::vector<SealDifference>& differences)
         strList += "  ";
         strList += TextFromWide(differences[i].strPath.c_str());
         strList += "（";
-        strList += KindText(differences[i].nKind);
+        strList += SealDifferenceText(differences[i].nKind);
         strList += "）\r\n";
     }
     if (differences.size() > kShown) {

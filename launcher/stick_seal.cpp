@@ -240,11 +240,12 @@ StickSeal::State StickSeal::Load(const CString& strProgramDir)
     HANDLE hFile = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         DWORD nError = ::GetLastError();
-        if (nError == ERROR_FILE_NOT_FOUND)
+        // No file, or no folder 驱动和软件 at all: no seal.
+        if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND)
             return m_nState = ABSENT;
         // There may be a seal that cannot be read: the stick is not
         // taken as unsealed on a guess.
-        m_strWhy = "封存文件无法打开";
+        m_strWhy = "无法打开";
         return m_nState = UNREADABLE;
     }
     std::string bytes;
@@ -259,7 +260,7 @@ StickSeal::State StickSeal::Load(const CString& strProgramDir)
     }
     ::CloseHandle(hFile);
     if (!bRead) {
-        m_strWhy = "封存文件无法读取";
+        m_strWhy = "无法读取";
         return m_nState = UNREADABLE;
     }
     return Parse(bytes);
@@ -289,9 +290,9 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
         return m_nState = UNREADABLE;
     };
     if (lines.empty() || lines[0] != kHeader)
-        return Unreadable("封存文件不完整或已被改动（开头不对）");
+        return Unreadable("不完整或已被改动（开头不对）");
     if (lines.back().compare(0, strlen(kEndPrefix), kEndPrefix) != 0)
-        return Unreadable("封存文件不完整（结尾缺失）");
+        return Unreadable("不完整（结尾缺失）");
     bool bSize = false;
     ULONGLONG nSize = 0;
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
@@ -301,7 +302,7 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
         } else if (StartsWith(line, kSizePrefix)) {
             std::string digits = line.substr(strlen(kSizePrefix));
             if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string::npos)
-                return Unreadable("封存文件已被改动（大小一行不对）");
+                return Unreadable("已被改动（大小一行不对）");
             nSize = strtoull(digits.c_str(), nullptr, 10);
             bSize = true;
         } else if (!line.empty() && line[0] == '#') {
@@ -311,7 +312,7 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
             SealEntry entry;
             if (!bSize || line.size() < 67 || !SumFromText(line.data(), 64, entry.sum.sum) || line[64] != ' ' ||
                 (line[65] != ' ' && line[65] != '*') || !PathFromSeal(line.substr(66), entry.strPath))
-                return Unreadable("封存文件已被改动（有一行不对）");
+                return Unreadable("已被改动（有一行不对）");
             entry.sum.nSize = nSize;
             bSize = false;
             m_entries.push_back(entry);
@@ -320,7 +321,7 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
     std::string count = lines.back().substr(strlen(kEndPrefix));
     size_t nDigits = count.find_first_not_of("0123456789");
     if (nDigits == 0 || strtoul(count.c_str(), nullptr, 10) != m_entries.size())
-        return Unreadable("封存文件不完整（文件数不对）");
+        return Unreadable("不完整（文件数不对）");
     return m_nState = READ;
 }
 
@@ -387,6 +388,17 @@ std::vector<std::wstring> CollectScopeFiles(const CString& strProgramDir, const 
     for (const std::wstring& tree : scope.trees)
         WalkTree(strProgramDir, tree, 0, files);
     return files;
+}
+
+LPCSTR SealDifferenceText(SealDifference::Kind nKind)
+{
+    switch (nKind) {
+    case SealDifference::CHANGED: return "内容变了";
+    case SealDifference::MISSING: return "不见了";
+    case SealDifference::UNSEALED: return "是后来加上的";
+    case SealDifference::UNREADABLE: return "无法读取";
+    }
+    return "";
 }
 
 std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString& strProgramDir,

@@ -116,6 +116,10 @@ struct SealDifference
     DWORD nError = 0;
 };
 
+// What happened to the file, as the launcher's box and StickCheck say it
+// ("内容变了", "不见了", ...).
+LPCSTR SealDifferenceText(SealDifference::Kind nKind);
+
 // Every difference between the seal and the scope's files on the stick,
 // each file read once. Empty when everything is as sealed.
 std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString& strProgramDir,

@@ -8,7 +8,7 @@ source "$root/tools/stop-says-why.sh"
 build=${BUILD_DIR:-$root/build}
 source "$root/tools/build.sh"
 targets=(velmora_bench min_dialog startup_floor)
-[ -f "$root/app/main.cpp" ] && targets+=(Velmora)
+[ -f "$root/app/main.cpp" ] && targets+=(Velmora StickCheck)
 velmora_build "${targets[@]}" >/dev/null
 
 source "$root/tools/wine-env.sh" "$build"
@@ -29,6 +29,17 @@ if [ -f "$build/Velmora.exe" ]; then
         printf '[Tools_%d]\r\nDescription=工具 %d\r\nDefaultPath=Program Files\\Kestrin\\tool%d.exe\r\nPath=驱动和软件\\tool%d\\tool%d.exe\r\n' \
                "$n" "$n" "$n" "$n" "$n"
     done | iconv -f UTF-8 -t GBK >"$stick/驱动和软件/setup.ini"
+    # Sealed, as a stick is handed out: the launcher then checks its own
+    # file once its window shows, and the start-up rows include that.
+    for n in 1 2 3 4 5 6 7 8; do
+        mkdir -p "$stick/驱动和软件/tool$n"
+        cp "$build/bench/min_dialog.exe" "$stick/驱动和软件/tool$n/tool$n.exe"
+    done
+    cp "$build/programs/stick_check/StickCheck.exe" "$stick/"
+    sealed=0
+    wine "$stick/StickCheck.exe" --seal "$(winepath -w "$stick" 2>/dev/null)" >/dev/null 2>&1 || sealed=$?
+    # 1 is the report's findings after a seal; 2 is no seal.
+    [ "$sealed" -le 1 ] || echo "bench: the bench stick could not be sealed" >&2
     args+=("--velmora=$(winepath -w "$stick/Velmora.exe" 2>/dev/null)")
     args+=("--floor=$(winepath -w "$stick/startup_floor.exe" 2>/dev/null)")
 fi

@@ -70,6 +70,12 @@ enum class Finding
     LINK_TO_STICK_DRIVE,
     LINK_TO_THIS_MACHINE,
     LINK_TARGET_CANNOT_RUN,
+    // The seal (驱动和软件\seal.sha256): what changed since StickCheck --seal
+    SEAL_UNREADABLE,
+    SEAL_SETUP_CHANGED,
+    SEAL_LAUNCHER_CHANGED,
+    SEAL_TOOL_CHANGED,
+    SEAL_FILE_CHANGED,
     COUNT
 };
 
@@ -322,6 +328,27 @@ constexpr FindingRow kFindingRows[] = {
     // Its target is a program Windows will not run; the last %s says why.
     { Finding::LINK_TARGET_CANNOT_RUN, Weight::COUNTS,
       "按钮 %d（%s）的快捷方式指向的 %s %s" },
+    // The seal cannot be read (cut short, changed by hand, no access):
+    // path, why.
+    { Finding::SEAL_UNREADABLE, Weight::COUNTS,
+      "封存文件 %s %s：启动器不会启动盘上的任何工具。请在一台干净的电脑上查明盘上改动了什么，"
+      "再用 StickCheck --seal 重新封存。" },
+    // setup.ini is not as sealed: path, what happened to it.
+    { Finding::SEAL_SETUP_CHANGED, Weight::COUNTS,
+      "%s 在封存以后%s：启动器不会启动盘上的任何工具。如果是你改的，请再封存一次（StickCheck --seal）；"
+      "否则这个盘插过的电脑上的病毒可能改动了它，请把盘交还给制作它的人。" },
+    // The launcher is not as sealed: path, what happened to it.
+    { Finding::SEAL_LAUNCHER_CHANGED, Weight::COUNTS,
+      "启动器 %s 在封存以后%s：它启动时会告诉用户它被改动过、盘上可能带有病毒。"
+      "如果是你换的，请再封存一次（StickCheck --seal）；否则请用原来的 Velmora.exe 换掉它。" },
+    // A file a button's click depends on is not as sealed: button, caption,
+    // path, what happened to it.
+    { Finding::SEAL_TOOL_CHANGED, Weight::COUNTS,
+      "按钮 %d（%s）：%s 在封存以后%s，启动器不会启动这个工具。如果是你改的，请再封存一次"
+      "（StickCheck --seal）；否则这个盘插过的电脑上的病毒可能改动了它，请换回原来的文件。" },
+    // Another sealed file (StickCheck.exe) is not as sealed: path, what happened.
+    { Finding::SEAL_FILE_CHANGED, Weight::COUNTS,
+      "%s 在封存以后%s。如果是你改的，请再封存一次（StickCheck --seal）；否则请换回原来的文件。" },
 };
 
 constexpr const FindingRow& RowOf(Finding nKind) { return kFindingRows[static_cast<int>(nKind)]; }

@@ -4,6 +4,7 @@
 #include "framework/code_page.h"
 #include "launcher/profile_file.h"
 #include "programs/stick_check/folder_dlls.h"
+#include "programs/stick_check/seal_report.h"
 #include "programs/stick_check/setup_text.h"
 
 #include <ctype.h>
@@ -787,10 +788,12 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
         // One finding for all eight buttons.
         if (bRead)
             report.Add<Finding::NOTHING_CONFIGURED>(kNotFoundBox);
+        CheckSeal(options, report);
         return TRUE;
     }
     for (const ButtonRow& row : report.rows)
         CheckButton(options, row, lines, report);
+    CheckSeal(options, report);
     return TRUE;
 }
 
@@ -802,6 +805,8 @@ std::string FormatReport(const StickOptions& options, const StickReport& report)
                RunningUnderWow64() ? "64 位 Windows" : "32 位 Windows",
                options.bStickOnly ? "，按什么都没装的电脑算：只看 Path" : "");
     out += Say("工具表 %s\r\n", static_cast<LPCSTR>(SetupFilePath(options.strProgramDir)));
+    if (!report.strSeal.empty())
+        out += report.strSeal + "\r\n";
     for (const ButtonRow& row : report.rows) {
         const ToolChoice& c = row.choice;
         const ShellOpen& open = row.open;

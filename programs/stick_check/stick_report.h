@@ -46,6 +46,9 @@ struct StickReport
     // Worth knowing but changing no click (a cut Description, a line that
     // looks like a comment and is none): they leave the exit status alone.
     std::vector<std::string> notes;
+    // The seal's line of the report: sealed and when, or that the seal
+    // cannot be read; empty on a stick without a seal.
+    std::string strSeal;
 
     // The sentence of kind K (findings.h) with its blanks filled in, added
     // to the findings or the notes as its row says.

@@ -204,6 +204,22 @@ TEST_F(SealedStick, EachChangeRefusesExactlyTheToolsThatDependOnItAndStickCheckN
         // The machine's own tool is the machine's business: it starts.
         EXPECT_EQ(ClickAndSee(*launcher, 2, kSystemTool), "");
         launcher.reset();
+
+        // StickCheck names the change, as a finding.
+        sc::CheckRun report = m_stick.Check();
+        if (*c.named) {
+            EXPECT_TRUE(report.HasFinding({ c.named, "在封存以后" })) << report.out;
+            EXPECT_EQ(report.nExit, 1u);
+        } else if (c.button1 == SEAL_BOX) {
+            EXPECT_TRUE(report.HasFinding({ "封存文件", "不完整", "不会启动盘上的任何工具" })) << report.out;
+        } else {
+            EXPECT_FALSE(report.HasFinding({ "封存" })) << report.out;
+        }
+        const bool bRemoved = sc::Attributes(Seal(m_stick)) == INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(report.out.find("封存：已封存（封存于 ") != std::string::npos, !bRemoved && c.button1 != SEAL_BOX)
+            << report.out;
+        if (bRemoved)
+            EXPECT_EQ(report.out.find("封存："), std::string::npos) << "a stick without a seal reads as before";
     }
 }
 
@@ -391,7 +407,8 @@ TEST(StickSeal, KilledPartWayLeavesTheOldSealOrTheWholeNewOne)
         ASSERT_TRUE(testfiles::WriteBytes(Seal(stick), oldSeal));
         std::wstring cmd = L"\"" + CWideText(sc::CheckExe().c_str()).Text() + L"\" --seal \"" +
                            CWideText(stick.Dir().c_str()).Text() + L"\"";
-        STARTUPINFOW si = { sizeof(si) };
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
         PROCESS_INFORMATION pi = {};
         ASSERT_TRUE(::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                                      &si, &pi));
