@@ -26,16 +26,21 @@ namespace {
 // name, and XP, Vista and 7 without the search update would look for it
 // beside the program first: it is loaded from the system folder by its full
 // path beforehand, so that the system's load by name finds it loaded.
+HCRYPTPROV AcquireProvider()
+{
+    // Kept for the process.
+    LoadSystemLibrary(L"rsaenh.dll");
+    HCRYPTPROV hProv = 0;
+    if (!::CryptAcquireContextW(&hProv, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+        return 0;
+    return hProv;
+}
+
 HCRYPTPROV Provider()
 {
-    static HCRYPTPROV s_hProv = 0;
-    if (s_hProv == 0) {
-        static HMODULE s_hProvider = LoadSystemLibrary(L"rsaenh.dll");  // kept for the process
-        (void)s_hProvider;
-        HCRYPTPROV hProv = 0;
-        if (::CryptAcquireContextW(&hProv, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-            s_hProv = hProv;
-    }
+    // Made once, whichever thread comes first (a static's first use is
+    // thread-safe); a provider handle serves every thread.
+    static const HCRYPTPROV s_hProv = AcquireProvider();
     return s_hProv;
 }
 
@@ -93,6 +98,8 @@ BOOL SumOfFile(LPCWSTR pwszFile, FileSum& result, DWORD& nError)
         return FALSE;
     }
     Sha256 hash;
+    // Its own buffer: the launcher sums on two threads (a click, and its
+    // look at itself).
     std::vector<BYTE> piece(kPieceBytes);
     BOOL bDone = hash.Ready();
     if (!bDone)

@@ -25,8 +25,8 @@ const int kFirstButtonTop = 91;
 const int kButtonWidth = 153;
 const int kButtonHeight = 30;
 
-// The launcher's look at its own file, once the window has been painted.
-const UINT WM_SELF_CHECK = WM_APP + 32;
+// The answer of the launcher's look at its own file (StartSelfCheck).
+const UINT WM_SELF_CHECK_SAYS = WM_APP + 32;
 
 // The file name of the running program (Velmora.exe).
 std::wstring OwnFileName()
@@ -48,7 +48,7 @@ BEGIN_MESSAGE_MAP(LauncherDialog, CDialog)
     ON_WM_QUERYDRAGICON()
     ON_WM_ERASEBKGND()
     ON_CONTROL_RANGE(BN_CLICKED, IDC_TOOL1, IDC_TOOL8, OnToolClicked)
-    ON_MESSAGE(WM_SELF_CHECK, OnSelfCheck)
+    ON_MESSAGE(WM_SELF_CHECK_SAYS, OnSelfCheckSays)
 END_MESSAGE_MAP()
 
 LauncherDialog::LauncherDialog(const ProgramFolders& folders, CWnd* pParent)
@@ -149,11 +149,12 @@ void LauncherDialog::OnSysCommand(UINT nID, LPARAM)
 
 void LauncherDialog::OnPaint()
 {
-    // Painting comes after every posted message: a check posted now runs
-    // once the window shows, and never delays it.
-    if (!m_bSelfCheckPosted) {
-        m_bSelfCheckPosted = TRUE;
-        PostMessage(WM_SELF_CHECK);
+    // Once the window shows, the launcher looks at its own file, on a
+    // thread of its own: done here, between this paint and its buttons',
+    // it would hold them back.
+    if (!m_bSelfCheckStarted) {
+        m_bSelfCheckStarted = TRUE;
+        StartSelfCheck(m_hWnd, WM_SELF_CHECK_SAYS, m_strProgramDir, OwnFileName());
     }
     if (!IsIconic()) {
         Default();  // the background comes from OnEraseBkgnd
@@ -290,10 +291,10 @@ void LauncherDialog::LaunchTool(int nTool)
                     SW_SHOWNORMAL);
 }
 
-LRESULT LauncherDialog::OnSelfCheck(WPARAM, LPARAM)
+LRESULT LauncherDialog::OnSelfCheckSays(WPARAM, LPARAM lParam)
 {
-    CString strText;
-    if (LauncherChanged(m_strProgramDir, OwnFileName(), strText))
-        MessageBox(strText, SEAL_BOX_CAPTION, MB_ICONWARNING);
+    std::unique_ptr<CString> pText(reinterpret_cast<CString*>(lParam));
+    if (pText)
+        MessageBox(*pText, SEAL_BOX_CAPTION, MB_ICONWARNING);
     return 0;
 }

@@ -83,15 +83,16 @@ protected:
     HCURSOR OnQueryDragIcon();
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnToolClicked(UINT nID);
-    // Posted after the first paint: the launcher's own file against the seal.
-    LRESULT OnSelfCheck(WPARAM, LPARAM);
+    // The launcher's own file was changed since the stick was sealed: the
+    // text (a CString made with new) in lParam, said once.
+    LRESULT OnSelfCheckSays(WPARAM, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void FillBeyondImage(CDC& dc, int cxClient, int cyClient, int cxImage, int cyImage) const;
 
-    BOOL m_bSelfCheckPosted = FALSE;
+    BOOL m_bSelfCheckStarted = FALSE;  // by the first paint
     // setup.ini while the tool table is read, then nothing of it.
     std::unique_ptr<ToolTableFile> m_pSetupFile;
 };

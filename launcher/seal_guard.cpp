@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <memory>
+
 const char SEAL_BOX_CAPTION[] = "警告";
 
 namespace {
@@ -91,4 +93,40 @@ BOOL LauncherChanged(const CString& strProgramDir, const std::wstring& strOwnNam
     strText.Format("这个盘上的启动器（%s）在盘制作好以后被改动过，盘上可能带有病毒。\r\n\r\n%s",
                    static_cast<LPCSTR>(TextFromWide(strOwnName.c_str())), kWhatToDo);
     return TRUE;
+}
+
+namespace {
+
+struct SelfCheck
+{
+    HWND hWnd;
+    UINT nMessage;
+    CString strProgramDir;
+    std::wstring strOwnName;
+};
+
+DWORD WINAPI SelfCheckThread(LPVOID pParam)
+{
+    std::unique_ptr<SelfCheck> pCheck(static_cast<SelfCheck*>(pParam));
+    std::unique_ptr<CString> pText(new CString);
+    if (LauncherChanged(pCheck->strProgramDir, pCheck->strOwnName, *pText) &&
+        ::PostMessageW(pCheck->hWnd, pCheck->nMessage, 0, reinterpret_cast<LPARAM>(pText.get())))
+        pText.release();  // the window's now
+    return 0;
+}
+
+} // namespace
+
+void StartSelfCheck(HWND hWnd, UINT nMessage, const CString& strProgramDir, const std::wstring& strOwnName)
+{
+    std::unique_ptr<SelfCheck> pCheck(new SelfCheck{ hWnd, nMessage, strProgramDir, strOwnName });
+    HANDLE hThread = ::CreateThread(nullptr, 0, SelfCheckThread, pCheck.get(), CREATE_SUSPENDED, nullptr);
+    if (hThread == nullptr) {
+        // No thread: the check is not worth a window that waits for it.
+        return;
+    }
+    pCheck.release();  // the thread's now
+    ::SetThreadPriority(hThread, THREAD_PRIORITY_BELOW_NORMAL);
+    ::ResumeThread(hThread);
+    ::CloseHandle(hThread);
 }

@@ -2,6 +2,7 @@
 //   SealRefusal      whether a click's choice may be handed to the shell,
 //                    and the sentence for the user when it may not
 //   LauncherChanged  whether the launcher's own file is what was sealed
+//   StartSelfCheck   LauncherChanged on a thread of its own, the answer posted
 //
 // Without a seal nothing changes: every click goes on as before. Files on
 // the system drive (DefaultPath) belong to the machine and are not checked.
@@ -24,3 +25,9 @@ BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString
 // launcher's own file (strOwnName in the launcher's folder) is not the one
 // sealed. A seal without an entry for it, or none, says nothing here.
 BOOL LauncherChanged(const CString& strProgramDir, const std::wstring& strOwnName, CString& strText);
+
+// Runs LauncherChanged on a thread of its own at a low priority, so that
+// nothing of the window waits for it. When the launcher was changed, posts
+// nMessage to hWnd with the text as a CString made with new in lParam (the
+// receiver deletes it); otherwise posts nothing.
+void StartSelfCheck(HWND hWnd, UINT nMessage, const CString& strProgramDir, const std::wstring& strOwnName);

@@ -11,6 +11,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <set>
+
 const char SEAL_FILE_NAME[] = "seal.sha256";
 
 namespace {
@@ -58,9 +60,8 @@ std::wstring ExtensionOf(const std::wstring& strName)
     return Upper(strName.substr(n + 1));
 }
 
-// The absolute path with its parts in their long form, as a directory
-// search names them (a Path may be written with 8.3 names or slashes).
-std::wstring FullLongPath(const std::wstring& strPath)
+// The absolute path (slashes, . and .. resolved).
+std::wstring FullPath(const std::wstring& strPath)
 {
     std::wstring full(MAX_PATH + 1, L'\0');
     DWORD n = ::GetFullPathNameW(strPath.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
@@ -71,10 +72,21 @@ std::wstring FullLongPath(const std::wstring& strPath)
     if (n == 0 || n >= full.size())
         return strPath;
     full.resize(n);
-    std::wstring longPath(full.size() + MAX_PATH, L'\0');
-    n = ::GetLongPathNameW(full.c_str(), &longPath[0], static_cast<DWORD>(longPath.size()));
+    return full;
+}
+
+// The same with its parts in their long form, as a directory search names
+// them. Asked only where a part may be a short (8.3) name, which always
+// holds a '~': the system looks up every part of the path for it, which
+// costs more than summing a small tool.
+std::wstring LongPath(const std::wstring& strFull)
+{
+    if (strFull.find(L'~') == std::wstring::npos)
+        return strFull;
+    std::wstring longPath(strFull.size() + MAX_PATH, L'\0');
+    DWORD n = ::GetLongPathNameW(strFull.c_str(), &longPath[0], static_cast<DWORD>(longPath.size()));
     if (n == 0 || n >= longPath.size())
-        return full;
+        return strFull;
     longPath.resize(n);
     return longPath;
 }
@@ -88,16 +100,36 @@ std::wstring ProgramDirWide(const CString& strProgramDir)
 // lies elsewhere.
 BOOL RelativeToStick(const CString& strProgramDir, const std::wstring& strFull, std::wstring& strRelative)
 {
-    std::wstring base = FullLongPath(ProgramDirWide(strProgramDir) + L"\\");
-    if (base.empty() || base.back() != L'\\')
-        base += L'\\';
-    std::wstring file = FullLongPath(strFull);
-    if (file.size() <= base.size() || !SamePath(file.substr(0, base.size()), base))
-        return FALSE;
-    strRelative = file.substr(base.size());
-    while (!strRelative.empty() && strRelative.back() == L'\\')
-        strRelative.pop_back();
-    return !strRelative.empty();
+    std::wstring base = FullPath(ProgramDirWide(strProgramDir) + L"\\");
+    std::wstring file = FullPath(strFull);
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        if (nTry == 1) {
+            // A short name on either side: compare the long forms.
+            if (base.find(L'~') == std::wstring::npos && file.find(L'~') == std::wstring::npos)
+                break;
+            base = LongPath(base);
+            file = LongPath(file);
+        }
+        if (base.empty() || base.back() != L'\\')
+            base += L'\\';
+        if (file.size() <= base.size() || !SamePath(file.substr(0, base.size()), base))
+            continue;
+        // The part below the folder, its short names made long.
+        std::wstring rest = file.substr(base.size());
+        if (rest.find(L'~') != std::wstring::npos) {
+            std::wstring longFile = LongPath(file);
+            std::wstring longBase = LongPath(base);
+            if (longBase.empty() || longBase.back() != L'\\')
+                longBase += L'\\';
+            if (longFile.size() > longBase.size() && SamePath(longFile.substr(0, longBase.size()), longBase))
+                rest = longFile.substr(longBase.size());
+        }
+        strRelative = rest;
+        while (!strRelative.empty() && strRelative.back() == L'\\')
+            strRelative.pop_back();
+        return !strRelative.empty();
+    }
+    return FALSE;
 }
 
 // The target of a shortcut, "" when it has none or cannot be read.
@@ -131,9 +163,16 @@ void AddOnce(std::vector<std::wstring>& list, const std::wstring& strPath)
     list.push_back(strPath);
 }
 
+// The same for long lists: the capitals of what the list holds kept beside it.
+void AddOnce(std::vector<std::wstring>& list, std::set<std::wstring>& keys, const std::wstring& strPath)
+{
+    if (keys.insert(Upper(strPath)).second)
+        list.push_back(strPath);
+}
+
 // The files of the sealed kinds in the tree, below the launcher's folder.
 void WalkTree(const CString& strProgramDir, const std::wstring& strTree, int nDepth,
-              std::vector<std::wstring>& files)
+              std::vector<std::wstring>& files, std::set<std::wstring>& keys)
 {
     if (nDepth > kMaxTreeDepth)
         return;
@@ -153,12 +192,12 @@ void WalkTree(const CString& strProgramDir, const std::wstring& strTree, int nDe
             if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 folders.push_back(path);
         } else if (IsSealedKind(name)) {
-            AddOnce(files, path);
+            AddOnce(files, keys, path);
         }
     } while (::FindNextFileW(hFind, &found));
     ::FindClose(hFind);
     for (const std::wstring& folder : folders)
-        WalkTree(strProgramDir, folder, nDepth + 1, files);
+        WalkTree(strProgramDir, folder, nDepth + 1, files, keys);
 }
 
 bool StartsWith(const std::string& s, const char* pszPrefix)
@@ -286,6 +325,7 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
     }
     auto Unreadable = [this](LPCSTR pszWhy) {
         m_entries.clear();
+        m_keys.clear();
         m_strWhy = pszWhy;
         return m_nState = UNREADABLE;
     };
@@ -315,6 +355,7 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
                 return Unreadable("已被改动（有一行不对）");
             entry.sum.nSize = nSize;
             bSize = false;
+            m_keys.push_back(Upper(entry.strPath));
             m_entries.push_back(entry);
         }
     }
@@ -327,10 +368,10 @@ StickSeal::State StickSeal::Parse(const std::string& bytes)
 
 const SealEntry* StickSeal::Find(const std::wstring& strPath) const
 {
-    std::wstring key = Upper(strPath);
-    for (const SealEntry& entry : m_entries)
-        if (Upper(entry.strPath) == key)
-            return &entry;
+    const std::wstring key = Upper(strPath);
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (m_keys[i] == key)
+            return &m_entries[i];
     return nullptr;
 }
 
@@ -382,11 +423,12 @@ SealScope ScopeOfStickFile(const CString& strProgramDir, const CString& strFile)
 std::vector<std::wstring> CollectScopeFiles(const CString& strProgramDir, const SealScope& scope)
 {
     std::vector<std::wstring> files;
+    std::set<std::wstring> keys;
     for (const std::wstring& file : scope.files)
         if (::GetFileAttributesW(StickPath(strProgramDir, file).c_str()) != INVALID_FILE_ATTRIBUTES)
-            AddOnce(files, file);
+            AddOnce(files, keys, file);
     for (const std::wstring& tree : scope.trees)
-        WalkTree(strProgramDir, tree, 0, files);
+        WalkTree(strProgramDir, tree, 0, files, keys);
     return files;
 }
 
@@ -432,12 +474,10 @@ std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString
         }
     }
     // What was sealed and is gone: a named file, or a file of the trees.
-    auto Present = [&](const std::wstring& strPath) {
-        for (const std::wstring& file : present)
-            if (SamePath(file, strPath))
-                return true;
-        return false;
-    };
+    std::set<std::wstring> presentKeys;
+    for (const std::wstring& file : present)
+        presentKeys.insert(Upper(file));
+    auto Present = [&](const std::wstring& strPath) { return presentKeys.count(Upper(strPath)) != 0; };
     for (const std::wstring& file : scope.files)
         if (!Present(file) && seal.Find(file) != nullptr)
             Add(SealDifference::MISSING, file, ERROR_FILE_NOT_FOUND);

@@ -74,6 +74,7 @@ private:
     std::string m_strWhy;
     std::string m_strSealedAt;
     std::vector<SealEntry> m_entries;
+    std::vector<std::wstring> m_keys;  // each entry's path in capitals, for Find
 };
 
 // The seal file's text (UTF-8) for the entries, sealed at the given time

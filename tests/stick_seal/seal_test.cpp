@@ -407,11 +407,19 @@ TEST(StickSeal, KilledPartWayLeavesTheOldSealOrTheWholeNewOne)
         ASSERT_TRUE(testfiles::WriteBytes(Seal(stick), oldSeal));
         std::wstring cmd = L"\"" + CWideText(sc::CheckExe().c_str()).Text() + L"\" --seal \"" +
                            CWideText(stick.Dir().c_str()).Text() + L"\"";
+        // No console: a console host of a process killed before it attached
+        // would stay, holding this test's output open. Its output goes nowhere.
+        SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+        HANDLE hNul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                    OPEN_EXISTING, 0, nullptr);
         STARTUPINFOW si = {};
         si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = si.hStdOutput = si.hStdError = hNul;
         PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+        ASSERT_TRUE(::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
                                      &si, &pi));
+        ::CloseHandle(hNul);
         if (::WaitForSingleObject(pi.hProcess, nWait) == WAIT_TIMEOUT)
             ::TerminateProcess(pi.hProcess, 9);
         ::WaitForSingleObject(pi.hProcess, 10000);
