@@ -4,6 +4,7 @@
 #include "framework/code_page.h"
 #include "launcher/profile_file.h"
 #include "programs/stick_check/folder_dlls.h"
+#include "programs/stick_check/misread_names.h"
 #include "programs/stick_check/setup_text.h"
 
 #include <ctype.h>
@@ -18,6 +19,9 @@ enum KeyIndex { KEY_PATH, KEY_DESCRIPTION, KEY_DEFAULT_PATH, KEY_COUNT };
 const char* const kKeys[KEY_COUNT] = { "Path", "Description", "DefaultPath" };
 const char kNotFoundBox[] = "没有找到配置的可执行程序!";
 const char kLauncherName[] = "Velmora.exe";
+// The names the kit gives the tool folder and the guide beside the launcher.
+const char kToolFolderName[] = "驱动和软件";
+const char kGuideName[] = "制作说明.txt";
 
 bool SameNoCase(const std::string& a, LPCSTR b) { return CString(a.c_str()).CompareNoCase(b) == 0; }
 
@@ -814,12 +818,31 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
     bool bRead = false;
     SetupText setup;
     SetupLines lines;
-    if (!IsFolder(strToolFolder))
+    // An unpacker that read the archive's names in another code page leaves
+    // the two Chinese names misread beside the launcher.
+    MisreadName folder, guide;
+    const bool bGuideMisread = !Exists(strRoot + "\\" + kGuideName) &&
+                               FindMisreadName(strRoot, kGuideName, FALSE, guide);
+    const std::string strRenameGuide =
+        bGuideMisread ? Say("，把说明“%s”改名为“%s”", static_cast<LPCSTR>(guide.strShown), kGuideName) : "";
+    if (!IsFolder(strToolFolder) && FindMisreadName(strRoot, kToolFolderName, TRUE, folder))
+        report.findings.push_back(Say("盘上没有文件夹“驱动和软件”，但 Velmora.exe 旁边有文件夹“%s”：这是压缩包里以 %s "
+                                      "保存的名字“驱动和软件”按代码页 %u 读错的样子，%s解压时会这样。启动器找不到 setup.ini，"
+                                      "每个按钮都会提示“%s”；请删掉解压出来的文件，用 7-Zip 重新解压（见 README-FIRST.txt），"
+                                      "或者把这个文件夹改名为“驱动和软件”%s。",
+                                      static_cast<LPCSTR>(folder.strShown), folder.pszStored, folder.nCodePage,
+                                      folder.pszReader, kNotFoundBox, strRenameGuide.c_str()));
+    else if (!IsFolder(strToolFolder))
         report.findings.push_back(Say("盘上没有文件夹“驱动和软件”（应在 %s）：启动器在那里找 setup.ini，"
                                       "找不到就每个按钮都提示“%s”；请在 Velmora.exe 旁边建这个文件夹并放入 setup.ini。",
                                       static_cast<LPCSTR>(strToolFolder), kNotFoundBox));
     else
         CheckSetupFile(options, strSetup, setup, lines, report, bRead, strError);
+    if (bGuideMisread && IsFolder(strToolFolder))
+        report.notes.push_back(Say("Velmora.exe 旁边的“%s”是压缩包里以 %s 保存的说明“%s”按代码页 %u 读错的名字，"
+                                   "%s解压时会这样；请把它改名为“%s”。",
+                                   static_cast<LPCSTR>(guide.strShown), guide.pszStored, kGuideName, guide.nCodePage,
+                                   guide.pszReader, kGuideName));
     if (!strError.empty())
         return FALSE;
 

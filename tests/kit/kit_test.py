@@ -265,6 +265,23 @@ class Kit(unittest.TestCase):
         self.assertIn('发现 1 个问题：\r\n1. setup.ini 里没有哪个按钮设置了 Path 或 DefaultPath', report)
         self.assertNotIn('提示（不影响点击）', report)  # no note on the file itself
 
+    def test_stick_check_names_the_misreading_of_a_kit_unpacked_in_code_page_437(self):
+        # Python's zipfile reads names without the UTF-8 flag in 437, as the
+        # zip folder of an English Windows does.
+        root = os.path.join(self.temp, 'stick-437')
+        with zipfile.ZipFile(self.kit) as z:
+            z.extractall(root)
+        self.assertFalse(os.path.exists(os.path.join(root, '驱动和软件')))
+        run = subprocess.run([ARGS.wine, os.path.join(root, 'StickCheck.exe')], capture_output=True,
+                             stdin=subprocess.DEVNULL, timeout=120)
+        report = decoded_report(run.stdout)
+        self.assertEqual(run.returncode, 1, report)
+        findings = re.search(r'发现 1 个问题：\r\n1\. ([^\r\n]*)', report)
+        self.assertIsNotNone(findings, report)
+        for part in ('“驱动和软件”按代码页 437 读错', '英文 Windows 的资源管理器', '7-Zip', 'README-FIRST.txt',
+                     '改名为“驱动和软件”', '改名为“制作说明.txt”'):
+            self.assertIn(part, findings.group(1))
+
     def test_a_character_without_gbk_stops_the_kit_and_leaves_the_archive_as_it_was(self):
         kit_dir = os.path.join(self.temp, 'bad-kit')
         shutil.copytree(os.path.join(ARGS.root, 'kit'), kit_dir)
