@@ -6,6 +6,8 @@
 #include <wchar.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,32 +48,40 @@ const Reading kReadings[] = {
 
 BOOL FindMisreadName(const CString& strRoot, LPCSTR pszName, BOOL bFolder, MisreadName& found)
 {
+    // Each misread form of the name, made once: the stored bytes read as the
+    // unpacker read them. A code page this machine lacks gives none.
     const CWideText name(pszName);
     const std::string gbk(pszName);
     const std::string utf8 = BytesFromWide(name.Text(), CP_UTF8);
+    std::vector<std::pair<std::wstring, const Reading*>> forms;
+    for (const Reading& reading : kReadings) {
+        std::wstring misread;
+        if (WideFromCodePage(reading.bUtf8 ? utf8 : gbk, reading.nCodePage, misread) && misread != name.Text())
+            forms.emplace_back(misread, &reading);
+    }
     WIN32_FIND_DATAW entry;
     HANDLE hFind = ::FindFirstFileW(CWideText(strRoot + "\\*"), &entry);
     if (hFind == INVALID_HANDLE_VALUE)
         return FALSE;
-    BOOL bFound = FALSE;
+    const Reading* pFound = nullptr;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != !bFolder || entry.cFileName[0] == L'.')
+        const bool bIsFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (bIsFolder != (bFolder != FALSE))
             continue;
-        for (const Reading& reading : kReadings) {
-            std::wstring misread;
-            if (!WideFromCodePage(reading.bUtf8 ? utf8 : gbk, reading.nCodePage, misread) || misread == name.Text())
-                continue;
+        for (const auto& form : forms) {
             // File systems on Windows compare names without regard to case.
-            if (_wcsicmp(misread.c_str(), entry.cFileName) == 0) {
-                found.strShown = TextFromWide(entry.cFileName);
-                found.pszStored = reading.bUtf8 ? "UTF-8" : "GBK";
-                found.nCodePage = reading.nCodePage;
-                found.pszReader = reading.pszReader;
-                bFound = TRUE;
+            if (_wcsicmp(form.first.c_str(), entry.cFileName) == 0) {
+                pFound = form.second;
                 break;
             }
         }
-    } while (!bFound && ::FindNextFileW(hFind, &entry));
+    } while (!pFound && ::FindNextFileW(hFind, &entry));
     ::FindClose(hFind);
-    return bFound;
+    if (!pFound)
+        return FALSE;
+    found.strShown = TextFromWide(entry.cFileName);
+    found.pszStored = pFound->bUtf8 ? "UTF-8" : "GBK";
+    found.nCodePage = pFound->nCodePage;
+    found.pszReader = pFound->pszReader;
+    return TRUE;
 }
