@@ -181,6 +181,10 @@ echo "archive: $archive_sum"
 echo "note: $root/dist/$name.note.txt (publish it apart from the archive)"
 if [ -n "${sign:-}" ]; then
     echo "signed: Velmora.exe and StickCheck.exe, with $VELMORA_SIGN_PFX${VELMORA_SIGN_TIMESTAMP_URL:+, time-stamped}"
+    if [ -z "${VELMORA_SIGN_TIMESTAMP_URL:-}" ]; then
+        echo "no time stamp: the signatures stop showing as valid once the certificate expires" \
+             "($(tr -d '\r' <"$out/note" | sed -n 's/^certificate valid until: //p')); VELMORA_SIGN_TIMESTAMP_URL adds one"
+    fi
 else
     echo "unsigned: no certificate given (VELMORA_SIGN_PFX and VELMORA_SIGN_PASSWORD sign the programs)"
 fi
