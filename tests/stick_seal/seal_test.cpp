@@ -295,8 +295,10 @@ std::string HostStick(const char* pszName)
 std::string RunHost(const std::string& script)
 {
     const std::string done = testbed::ScratchDir() + "/seal-host-" + std::to_string(::GetCurrentProcessId()) + ".done";
-    std::string out = e2e::RunUnix("/bin/sh", "-c \"" + script + " >'" + done + "' 2>&1; echo rc=$? >>'" + done + "'\"",
-                                   done, 60000);
+    // The result is written beside and moved in whole: the waiter reads the
+    // file as soon as its name exists.
+    std::string out = e2e::RunUnix("/bin/sh", "-c \"(" + script + ") >'" + done + ".part' 2>&1; echo rc=$? >>'" + done +
+                                   ".part'; mv '" + done + ".part' '" + done + "'\"", done, 60000);
     ::DeleteFileW(CWideText(e2e::NativePath(done.c_str()).c_str()));
     return out;
 }
@@ -328,7 +330,7 @@ class Medium
 public:
     Medium()
     {
-        std::string out = RunHost("m=$(mktemp -d /tmp/stickseal-medium.XXXXXX) && mount -t tmpfs -o size=512k tmpfs $m "
+        std::string out = RunHost("m=$(mktemp -d /tmp/stickseal-medium.XXXXXX) && mount -t tmpfs -o size=8m tmpfs $m "
                                   "&& echo ok $m");
         if (out.compare(0, 3, "ok ") == 0)
             m_mount = out.substr(3, out.find_first_of("\r\n") - 3);
