@@ -438,22 +438,79 @@ END_MESSAGE_MAP()
 
 void SkinButton::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/)
 {
-    if (!m_bTracking)
+    // Once the leave notification is on its way, further moves cost nothing,
+    // but while the button holds the mouse (pressed) the moves come from
+    // outside it as well.
+    if (!m_bTracking || ::GetCapture() == m_hWnd)
+        FollowPointer();
+    Default();
+}
+
+void SkinButton::FollowPointer()
+{
+    // The hover never rests on one notification from the system: a move
+    // handled after the pointer has gone (from outside, while the button
+    // holds the mouse, or queued before it left) is a leave.
+    if (!PointerIsOver())
     {
-        if (!m_bHover)
-        {
-            m_bHover = TRUE;
-            InvalidateRect(nullptr, TRUE);
-        }
-        // Ask for WM_MOUSELEAVE; until it comes, further moves cost nothing.
+        EndHover();
+        return;
+    }
+    if (!m_bHover)
+    {
+        m_bHover = TRUE;
+        InvalidateRect(nullptr, TRUE);
+    }
+    if (m_bTracking)
+        return;
+    // Ask for WM_MOUSELEAVE. The system tracks only a window under the
+    // pointer, and may say it did when it did not (Wine tracks nothing and
+    // still returns TRUE), so the button believes what TME_QUERY says.
+    TRACKMOUSEEVENT tme = {};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    tme.dwHoverTime = 1;
+    m_bTracking = comctl::TrackMouseEvent(&tme) && LeaveIsTracked();
+    // Untracked with the pointer still here: the next move asks again. Gone
+    // in between: no move may come to end the hover later.
+    if (!m_bTracking && !PointerIsOver())
+        EndHover();
+}
+
+BOOL SkinButton::PointerIsOver() const
+{
+    POINT pt;
+    if (!::GetCursorPos(&pt))
+        return TRUE;  // no pointer to ask about: the move says it is here
+    return ::WindowFromPoint(pt) == m_hWnd;
+}
+
+BOOL SkinButton::LeaveIsTracked() const
+{
+    TRACKMOUSEEVENT tme = {};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_QUERY;
+    return comctl::TrackMouseEvent(&tme) && tme.hwndTrack == m_hWnd && (tme.dwFlags & TME_LEAVE) != 0;
+}
+
+void SkinButton::EndHover()
+{
+    if (m_bTracking)
+    {
+        // The leave that may still come would only repeat this.
         TRACKMOUSEEVENT tme = {};
         tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
+        tme.dwFlags = TME_LEAVE | TME_CANCEL;
         tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 1;
-        m_bTracking = comctl::TrackMouseEvent(&tme);
+        comctl::TrackMouseEvent(&tme);
+        m_bTracking = FALSE;
     }
-    Default();
+    if (m_bHover)
+    {
+        m_bHover = FALSE;
+        InvalidateRect(nullptr, TRUE);
+    }
 }
 
 LRESULT SkinButton::OnMouseLeave(WPARAM /*wParam*/, LPARAM /*lParam*/)

@@ -94,6 +94,13 @@ protected:
     void DrawFocusMark(CBitmap* pFace);
 
     void OnMouseMove(UINT nFlags, CPoint point);
+    // The hover state after a move: on, with a leave notification the
+    // system confirms it tracks, while the pointer is over the button; off
+    // (the tracking cancelled) once it is not.
+    void FollowPointer();
+    BOOL PointerIsOver() const;
+    BOOL LeaveIsTracked() const;  // TME_QUERY: WM_MOUSELEAVE will come here
+    void EndHover();
     BOOL OnEraseBkgnd(CDC* pDC);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
