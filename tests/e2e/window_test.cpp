@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace e2e {
 namespace {
 
@@ -169,6 +171,83 @@ TEST_P(ButtonWalk, FramesFollowThePointerAndTheFocusAndOnlyAClickStartsTheTool)
 
 INSTANTIATE_TEST_SUITE_P(TopAndBottom, ButtonWalk,
                          ::testing::Values(WalkCase{ 0, 1 }, WalkCase{ 7, 6 }));
+
+// Pressed, dragged off in two moves with the leave between them, released
+// off it: the second move comes from outside while the button holds the
+// mouse, where the system tracks nothing and sends no leave. Every button
+// ends in its normal frame all the same, and follows the pointer after.
+TEST_F(LauncherWindow, AButtonDraggedOffInTwoMovesAndReleasedAwayLosesItsHoverFrame)
+{
+    const Launcher& l = *m_launcher;
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        MoveTo(l.ButtonCentre(k));
+        ASSERT_EQ(WaitForFrame(l, m_art, k, 1), 1) << "pointer over it";
+        ButtonDown();
+        ASSERT_EQ(WaitForFrame(l, m_art, k, 2), 2) << "pressed";
+        MoveTo(l.ClientPoint(kButtonWidth + 100, ButtonTop(k) + 15));
+        ASSERT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "dragged away";
+        ::Sleep(300);  // the pace of a hand, after the leave
+        MoveTo(l.ClientPoint(kButtonWidth + 160, ButtonTop(k) + 20));
+        ButtonUp();
+        // The release comes after the second move: once it is handled, so is the move.
+        ASSERT_TRUE(WaitFor([&] { return l.Capture() == nullptr; }, 3000)) << "the release did not arrive";
+        EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "released away";
+    }
+    MoveTo(l.ButtonCentre(2));
+    EXPECT_EQ(WaitForFrame(l, m_art, 2, 1), 1) << "back over a button";
+    MoveTo(Elsewhere());
+    EXPECT_EQ(WaitForFrame(l, m_art, 2, 0), 0) << "left again";
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_TRUE(NothingStarted({ m_tools[k] }, l.Pid())) << "tool " << k + 1;
+}
+
+// Random real input over the button column and the picture beside it:
+// moves, presses, drags and pauses, the mouse button let go only beside the
+// column, so that nothing is clicked. Once the pointer is away, every button
+// shows its normal frame.
+TEST_F(LauncherWindow, AfterAStormOfRandomInputEveryButtonShowsItsNormalFrameOnceThePointerIsAway)
+{
+    const Launcher& l = *m_launcher;
+    const unsigned nSeed = 3303u;
+    std::mt19937 random(nSeed);
+    SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+    auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+    bool bDown = false;
+    int nPresses = 0;
+    for (int nEvent = 0; nEvent < 300; ++nEvent) {
+        const int nWhat = pick(0, 99);
+        if (nWhat < 8 && !bDown) {
+            ButtonDown();
+            bDown = true;
+            ++nPresses;
+        } else if (nWhat < 16 && bDown) {
+            // Beside the column: a release there clicks nothing.
+            MoveTo(l.ClientPoint(pick(kButtonWidth + 20, kButtonWidth + 200), pick(ButtonTop(0), ButtonTop(8))));
+            ButtonUp();
+            bDown = false;
+        } else {
+            MoveTo(l.ClientPoint(pick(0, kButtonWidth + 200), pick(ButtonTop(0) - 20, ButtonTop(8) + 20)));
+        }
+        ::Sleep(nWhat < 4 ? 300 : static_cast<DWORD>(pick(0, 25)));  // a hand's pace, now and then a pause
+    }
+    if (bDown) {
+        MoveTo(l.ClientPoint(kButtonWidth + 100, ButtonTop(4)));
+        ButtonUp();
+    }
+    ASSERT_GT(nPresses, 10);
+    ASSERT_TRUE(WaitFor([&] { return l.Capture() == nullptr; }, 3000)) << "the last release did not arrive";
+    MoveTo(Elsewhere());
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "button " << kFirstButton + k;
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_TRUE(NothingStarted({ m_tools[k] }, l.Pid())) << "tool " << k + 1;
+    // The buttons still follow the pointer.
+    MoveTo(l.ButtonCentre(5));
+    EXPECT_EQ(WaitForFrame(l, m_art, 5, 1), 1);
+    MoveTo(Elsewhere());
+    EXPECT_EQ(WaitForFrame(l, m_art, 5, 0), 0);
+}
 
 } // namespace
 } // namespace e2e
