@@ -201,7 +201,8 @@ void CDialog::RunModalLoop()
                 ::DispatchMessageW(&msg);
             }
         } catch (...) {
-            // A filter that throws loses its message, not the dialog.
+            // A filter that fails may have left its window half updated.
+            AfxEndOnFault();
         }
     }
 }
