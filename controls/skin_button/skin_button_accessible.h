@@ -14,9 +14,10 @@
 // compare objects or follow events see one object. When the button's window
 // ends (WM_NCDESTROY), or the button object goes first, the object is cut
 // from it: it lets go of the standard object, COM drops the connections of
-// other processes (their calls then fail with RPC_E_DISCONNECTED), and a
-// client in this process that still holds it gets CO_E_OBJNOTCONNECTED from
-// every call; it ends once the last client lets it go.
+// other apartments and processes (CoDisconnectObject: their calls then fail
+// with COM's error for a disconnected object), and a client in the button's
+// apartment that still holds it gets CO_E_OBJNOTCONNECTED from every call;
+// it ends once the last client lets it go.
 //
 // An answer to WM_GETOBJECT built on the standard object is what Active
 // Accessibility has offered servers from its first version, so it works on
@@ -61,8 +62,9 @@ public:
 
     // IAccessible. Name, description, help (the description again: UI
     // Automation reads the help text, not the description), role, default
-    // action and the action itself are the button's for CHILDID_SELF; everything else, and any
-    // other child id, is the standard object's answer.
+    // action and the action itself are the button's for CHILDID_SELF;
+    // everything else, and any other child id, is the standard object's
+    // answer.
     STDMETHODIMP get_accParent(IDispatch** ppdispParent) override;
     STDMETHODIMP get_accChildCount(LONG* pcountChildren) override;
     STDMETHODIMP get_accChild(VARIANT varChild, IDispatch** ppdispChild) override;

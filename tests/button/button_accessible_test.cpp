@@ -7,6 +7,7 @@
 #include "tests/button/button_fixture.h"
 
 #include "tests/support/screen_reader.h"
+#include "tests/support/thread.h"
 
 #include <oleacc.h>
 
@@ -289,4 +290,59 @@ TEST_F(ButtonWorld, AnObjectHeldPastItsButtonSaysTheButtonIsGone)
         EXPECT_EQ(0, m_parent.m_nClicks);
         delete pButton;
     }
+}
+
+// A screen reader is another apartment (in another process, or on another
+// thread as here): its calls come through COM, and once the window is gone
+// they fail, the standard object's part included, instead of answering for
+// a window that is no more.
+TEST_F(ButtonWorld, CallsFromAnotherApartmentFailCleanlyOnceTheWindowIsGone)
+{
+    ScreenReaderThread com;
+    ProbeButton* pButton = new ProbeButton;
+    AddButton(*pButton);
+    pButton->SetAccessibleName("自动备份");
+    const HWND hButton = pButton->GetSafeHwnd();
+    HANDLE hGone = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG nStep = 0;
+    HRESULT hrBefore = E_UNEXPECTED, hrAfter = E_UNEXPECTED, hrPlaceAfter = E_UNEXPECTED;
+    std::wstring nameBefore;
+    TestThread reader([&] {
+        ScreenReaderThread readerCom;
+        IAccessible* pAccessible = ClientObjectOf(hButton);
+        BSTR bstr = nullptr;
+        if (pAccessible)
+            hrBefore = pAccessible->get_accName(Child(CHILDID_SELF), &bstr);
+        nameBefore = bstr ? bstr : L"";
+        ::SysFreeString(bstr);
+        ::InterlockedExchange(&nStep, 1);
+        ::WaitForSingleObject(hGone, 10000);
+        bstr = nullptr;
+        if (pAccessible) {
+            hrAfter = pAccessible->get_accName(Child(CHILDID_SELF), &bstr);
+            ::SysFreeString(bstr);
+            LONG x = 0, y = 0, cx = 0, cy = 0;
+            hrPlaceAfter = pAccessible->accLocation(&x, &y, &cx, &cy, Child(CHILDID_SELF));
+            pAccessible->Release();
+        }
+        ::InterlockedExchange(&nStep, 2);
+    });
+    // This thread serves the button's apartment while the reader asks.
+    ASSERT_TRUE(PumpUntil([&] { return nStep == 1; }, 10000));
+    EXPECT_EQ(S_OK, hrBefore);
+    EXPECT_EQ(L"自动备份", nameBefore);
+    pButton->DestroyWindow();
+    delete pButton;
+    ::SetEvent(hGone);
+    EXPECT_TRUE(PumpUntil([&] { return nStep == 2; }, 10000));
+    reader.Join();
+    ::CloseHandle(hGone);
+    // The object's own answer, or COM's for an object disconnected from its
+    // clients (Wine's COM says RPC_S_UNKNOWN_IF for it).
+    auto saysGone = [](HRESULT hr) {
+        return hr == CO_E_OBJNOTCONNECTED || hr == RPC_E_DISCONNECTED ||
+               hr == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF);
+    };
+    EXPECT_TRUE(saysGone(hrAfter)) << std::hex << hrAfter;
+    EXPECT_TRUE(saysGone(hrPlaceAfter)) << std::hex << hrPlaceAfter;
 }
