@@ -110,9 +110,9 @@ LOGFONTA ProgramLogFont(const LOGFONTW& lf);
 // Chinese font, and a Chinese face asked for with a Latin set as a Latin one.
 // So code page 936's set (GB2312_CHARSET) is asked for only off a 936
 // machine, and only for a Chinese face or none:
-// - on a 936 machine every set goes as it is: DEFAULT_CHARSET means the
-//   machine's set, GB2312_CHARSET, for a face without a face of its own in
-//   that set, and leaves a Latin face its Latin letters;
+// - on a 936 machine every set goes as it is: there DEFAULT_CHARSET already
+//   gives a Chinese face or an empty one a Chinese font, and it leaves a
+//   Latin face its own letters, so every font is the one the program names;
 // - off 936, for DEFAULT_CHARSET and GB2312_CHARSET, a Chinese face (a name
 //   with characters beyond ASCII, such as 宋体, or the English name of a
 //   face Windows ships for Chinese, such as SimSun) and an empty face get
