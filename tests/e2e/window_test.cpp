@@ -2,12 +2,16 @@
 // column, the background image and the frames the buttons show as the
 // pointer moves over them, presses and leaves.
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/system_dpi.h"
 #include "tests/support/test_bed.h"
 #include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <string>
 
 namespace e2e {
 namespace {
@@ -247,6 +251,94 @@ TEST_F(LauncherWindow, AfterAStormOfRandomInputEveryButtonShowsItsNormalFrameOnc
     EXPECT_EQ(WaitForFrame(l, m_art, 5, 1), 1);
     MoveTo(Elsewhere());
     EXPECT_EQ(WaitForFrame(l, m_art, 5, 0), 0);
+// At the real DPI that XP, and Vista and 7 at 120 DPI, hand the program,
+// the caption grows and the artwork does not: the window stays 800 by 600
+// where that shows the whole image and grows by just the rows it lacks where
+// not, the buttons and their regions where they are at 96 DPI, every pixel
+// of the image on the screen, and the window within a 1024 by 768 screen.
+TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
+{
+    Artwork art;
+    ASSERT_TRUE(art.Loaded());
+    const Image& bg = art.Background();
+    Stick stick;
+    std::string tools[kButtonCount];
+    ASSERT_TRUE(stick.PlaceMarkerOnEveryButton(tools));
+
+    int nCaption96 = 0;
+    HRGN regions96[kButtonCount] = {};
+    for (DWORD nDpi : { 96u, 120u, 144u, 192u }) {
+        SCOPED_TRACE(std::to_string(nDpi) + " DPI");
+        testbed::DpiForNewPrograms dpi(nDpi);
+        ASSERT_TRUE(dpi.Set());
+        std::unique_ptr<Launcher> launcher;
+        StartLauncher(stick, launcher);
+        const Launcher& l = *launcher;
+
+        const RECT rc = WindowRect(l.Window());
+        const RECT rcClient = l.ClientScreenRect();
+        const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+        const int cyClient = rcClient.bottom - rcClient.top;
+        const int nCaption = rcClient.top - rc.top;
+        if (nDpi == 96)
+            nCaption96 = nCaption;
+        else
+            EXPECT_GT(nCaption, nCaption96) << "the launcher did not run at the DPI asked for";
+
+        EXPECT_EQ(cx, 800);
+        EXPECT_GE(cyClient, bg.h) << "rows of the image cut off";
+        if (nDpi <= 120)
+            EXPECT_EQ(cy, 600) << "the window grew where 600 rows show the whole image";
+        else
+            EXPECT_EQ(cyClient, bg.h) << "the window grew by more than the rows it lacked";
+        EXPECT_LE(cx, 1024);
+        EXPECT_LE(cy, 768);
+        RECT work = {};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_NEAR(rc.left - work.left, work.right - rc.right, 1);
+        EXPECT_NEAR(rc.top - work.top, work.bottom - rc.bottom, 1);
+
+        const POINT origin = ClientOrigin(l.Window());
+        for (int k = 0; k < kButtonCount; ++k) {
+            SCOPED_TRACE(kFirstButton + k);
+            const RECT rcButton = l.ItemRect(kFirstButton + k);
+            EXPECT_EQ(rcButton.left - origin.x, 0);
+            EXPECT_EQ(rcButton.top - origin.y, ButtonTop(k));
+            EXPECT_EQ(rcButton.right - rcButton.left, kButtonWidth);
+            EXPECT_EQ(rcButton.bottom - rcButton.top, kButtonHeight);
+            HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
+            EXPECT_NE(::GetWindowRgn(l.Item(kFirstButton + k), hRegion), ERROR) << "the button has no region";
+            if (nDpi == 96) {
+                regions96[k] = hRegion;
+            } else {
+                EXPECT_TRUE(::EqualRgn(hRegion, regions96[k])) << "the button's region differs from 96 DPI's";
+                ::DeleteObject(hRegion);
+            }
+        }
+
+        // Every row of the image, the buttons in their normal frame.
+        Image shot;
+        int nWrong = -1;
+        POINT first = {};
+        WaitFor([&] {
+            shot = l.CaptureClient();
+            if (shot.h < bg.h)
+                return false;
+            const int w = std::min(shot.w, bg.w);
+            nWrong = CountDifferences(shot, kButtonWidth, 0, bg, kButtonWidth, 0, w - kButtonWidth, bg.h, &first) +
+                     CountDifferences(shot, 0, 0, bg, 0, 0, kButtonWidth, ButtonTop(0), &first) +
+                     CountDifferences(shot, 0, ButtonTop(8), bg, 0, ButtonTop(8), kButtonWidth,
+                                      bg.h - ButtonTop(8), &first);
+            for (int k = 0; k < kButtonCount; ++k)
+                nWrong += art.FaceDifferences(shot, k, 0);
+            return nWrong == 0;
+        }, 3000);
+        EXPECT_GE(shot.h, bg.h);
+        EXPECT_EQ(nWrong, 0) << "a wrong pixel at " << first.x << ", " << first.y;
+        launcher.reset();
+    }
+    for (HRGN hRegion : regions96)
+        ::DeleteObject(hRegion);
 }
 
 } // namespace
