@@ -308,6 +308,7 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
         // Valid UTF-8 without a mark may well be GBK: the files decide.
         switch (verdict.nReading) {
         case SetupReading::Gbk:
+        case SetupReading::Mixed:
             break;  // the launcher reads it right
         case SetupReading::Utf8:
             report.findings.push_back(Say("setup.ini 以 UTF-8 保存：启动器按 GBK 读它，第 %d 行起的中文路径会读错，"
