@@ -359,7 +359,7 @@ TEST(FixEncoding, AFailedStepSaysWhatTheSystemSaidAndLosesNothing)
     // a folder of its own (suites side by side each mount theirs).
     const std::string done = testbed::ScratchDir() + "/stickcheck-full-" +
                              std::to_string(::GetCurrentProcessId()) + ".done";
-    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"m=$(mktemp -d /tmp/stickcheck-full.XXXXXX); "
+    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"m=$(mktemp -d '" + testbed::ScratchDir() + "/stickcheck-full.XXXXXX'); "
                                                   "if mount -t tmpfs -o size=32k tmpfs $m; then echo ok $m; "
                                                   "else rmdir $m; echo no; fi >'" + done + "'\"",
                                        done, 15000);
