@@ -210,10 +210,13 @@ BOOL FixEncoding(const CString& strSetup, const CString& strProgramDir, const CS
     const ReadingVerdict verdict = DecideReading(bytes, setup, strProgramDir, strSystemDrive);
     if (verdict.nReading == SetupReading::Mixed) {
         // Whichever way it is rewritten, one kind of value stops naming its file.
-        strMessage = Say("%s 里的路径编码不一致：第 %d 行的路径按 GBK 读才找得到文件，第 %d 行的却是按 UTF-8 保存的"
-                         "（按 UTF-8 读才找得到）；整个文件改存会让前一种找不到，所以没有改写；请在编辑器里按 GBK "
-                         "打开它，重新输入第 %d 行的路径，再按 GBK 保存。", pszSetup, verdict.nFirstGbkLine,
-                         verdict.utf8Lines.front(), verdict.utf8Lines.front());
+        const std::string strOthers =
+            verdict.nFirstGbkLine ? Say("第 %d 行的路径按 GBK 读才找得到文件", verdict.nFirstGbkLine)
+                                  : std::string("别处的文字是 GBK（不是有效的 UTF-8）");
+        strMessage = Say("%s 里的编码不一致：第 %d 行的路径是按 UTF-8 保存的（按 UTF-8 读才找得到文件），而%s；"
+                         "整个文件改存为 GBK 会弄坏按 GBK 写的部分，所以没有改写；请在编辑器里按 GBK 打开它，"
+                         "重新输入第 %d 行的路径，再按 GBK 保存。", pszSetup, verdict.utf8Lines.front(),
+                         strOthers.c_str(), verdict.utf8Lines.front());
         return FALSE;
     }
     if (setup.nEncoding == SetupEncoding::Ansi) {

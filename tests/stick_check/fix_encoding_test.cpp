@@ -485,8 +485,145 @@ TEST(FixEncoding, EndedAtAnyMomentSetupIniIsAlwaysThereOldOrNew)
             }
         }
         nLeftovers += bLeftover ? 1 : 0;
+        if (!bLeftover)
+            continue;
+        // What is left is named, with what to delete.
+        const sc::CheckRun check = stick.Check();
+        for (const auto& file : LeftFiles(stick)) {
+            if (file.first != "setup.ini") {
+                EXPECT_NE(check.out.find(file.first), std::string::npos) << check.out;
+            }
+        }
+        EXPECT_NE(check.out.find("删掉"), std::string::npos) << check.out;
     }
     std::cout << "[          ] " << nLeftovers << " of " << kRounds << " ends left a copy or a temporary file\n";
+}
+
+// A setup.ini whose values were saved in two encodings: each file found in
+// its own reading. No rewrite of the whole mends it, and none is made; it
+// never says the launcher reads it right.
+TEST(FixEncoding, AFileWhoseValuesDisagreeIsNeverRewritten)
+{
+    // 小写 in GBK (D0 A1 D0 B4) is valid UTF-8; 备份 in GBK is not.
+    const std::string gbkPath = "[Tools_1]\r\nPath=小写\\c.exe\r\n";
+    const std::string utf8Path = u8"[Tools_2]\r\nPath=工具\\b.exe\r\n";
+    struct Case { std::string original; const char* says; };
+    const Case cases[] = {
+        { gbkPath + utf8Path, "第 4 行的路径是按 UTF-8 保存的（按 UTF-8 读才找得到文件），而第 2 行的路径按 GBK 读才找得到文件" },
+        { "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n" + utf8Path,
+          "第 5 行的路径是按 UTF-8 保存的（按 UTF-8 读才找得到文件），而别处的文字是 GBK" },
+    };
+    for (const Case& c : cases) {
+        const std::string& original = c.original;
+        SCOPED_TRACE(original);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("小写\\c.exe").empty());
+        ASSERT_FALSE(stick.PlaceMarker("工具\\b.exe").empty());
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        ASSERT_TRUE(stick.WriteSetup(original));
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, 2u) << fix.out << fix.err;
+        EXPECT_NE(fix.err.find("编码不一致"), std::string::npos) << fix.err;
+        EXPECT_NE(fix.err.find(c.says), std::string::npos) << fix.err;
+        EXPECT_EQ((fix.out + fix.err).find("读得对"), std::string::npos) << fix.out << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), original);
+        EXPECT_EQ(FolderNames(stick), std::vector<std::string>({ "setup.ini" }));
+    }
+}
+
+// A comment is never read: what GBK lacks there is dropped, and said; a
+// value that is GBK shown in another code page and saved so is named with
+// the text it was meant to be, and nothing is written.
+TEST(FixEncoding, ACommentLosesWhatGbkLacksAValueIsNeverGuessed)
+{
+    struct Case { const char* name; std::u16string text; DWORD nExit; std::vector<const char*> says; const char* gbk; };
+    const Case cases[] = {
+        { "a comment with characters GBK lacks",
+          u"; Velmora 工具表 — ×Ô¶¯ \U0001F600\r\n[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份工具\r\n", 1,
+          { "第 1 行的注释", "已把这些字符去掉", "setup.ini.bak" },
+          "; Velmora 工具表 — × \r\n[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份工具\r\n" },
+        { "a description shown in 1252",
+          u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=×Ô¶¯±¸·Ý\r\n", 2,
+          { "第 3 行", "看来原本是“自动备份”", "代码页 1252" }, nullptr },
+        { "a description shown in 437",
+          u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=╫╘╢»▒╕╖▌\r\n", 2,
+          { "第 3 行", "看来原本是“自动备份”", "代码页 437" }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        const std::string original = sc::Utf16Bytes(c.text, false);
+        ASSERT_TRUE(stick.WriteSetup(original));
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, c.nExit) << fix.out << fix.err;
+        for (const char* part : c.says)
+            EXPECT_NE((fix.out + fix.err).find(part), std::string::npos) << part << " not in " << fix.out << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), c.gbk ? std::string(c.gbk) : original);
+        if (c.gbk) {
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), original);
+        }
+    }
+}
+
+// What a stopped mend can leave, laid on the stick as it would be: the
+// check names each file and says what to rename or delete, and the next
+// --fix-encoding says the same.
+TEST(FixEncoding, WhatAStoppedMendLeavesIsNamedWithWhatToDo)
+{
+    const std::string utf8 = sc::Utf8FromGbk(kGbkSetup);
+    struct Case
+    {
+        const char* name;
+        const char* setup;        // nullptr: none
+        std::string backup;       // "-": none
+        const char* temp;         // its bytes, or nullptr
+        std::vector<const char*> finding;  // parts of one finding, or none
+        std::vector<const char*> note;     // parts of one note, or none
+        const char* fixSays;      // what --fix-encoding then says
+    };
+    const Case cases[] = {
+        { "only the backup", nullptr, utf8, nullptr, { "没有 setup.ini，只有", "setup.ini.bak", "ren \"", "改名为 setup.ini" }, {},
+          "读不了" },
+        { "the backup and the new text", nullptr, utf8, kGbkSetup,
+          { "没有 setup.ini，只有", "setup.ini.bak", "stk1a.tmp 是没有放进去的新文本，可以删掉" }, {}, "读不了" },
+        { "only the new text", nullptr, "-", kGbkSetup, { "没有 setup.ini，只有", "stk1a.tmp", "ren \"" }, {}, "读不了" },
+        { "a copy begun", "", utf8.substr(0, 20), nullptr, {}, { "setup.ini.bak", "没有做完", "请删掉" }, "请删掉" },
+        { "a copy and new text begun", "", utf8, "[Tools", {}, { "stk1a.tmp", "没有做完", "请删掉它" }, "请删掉" },
+        { "a mend done", kGbkSetup, utf8, nullptr, {}, {}, "不用改写" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("驱动和软件\\工具\\乗.exe").empty());
+        const std::string folder = stick.Dir() + "\\" + sc::kToolFolder;
+        if (c.setup) {
+            ASSERT_TRUE(stick.WriteSetup(*c.setup ? std::string(c.setup) : utf8));
+        }
+        if (c.backup != "-") {
+            ASSERT_TRUE(testfiles::WriteBytes(stick.Setup() + ".bak", c.backup));
+        }
+        if (c.temp) {
+            ASSERT_TRUE(testfiles::WriteBytes(folder + "\\stk1a.tmp", c.temp));
+        }
+        const sc::CheckRun check = stick.Check();
+        if (!c.finding.empty()) {
+            EXPECT_TRUE(check.HasFinding(c.finding)) << check.out;
+        }
+        if (!c.note.empty()) {
+            EXPECT_TRUE(check.HasNote(c.note)) << check.out;
+        }
+        if (c.finding.empty() && c.note.empty()) {
+            EXPECT_EQ(check.out.find("没有做完"), std::string::npos) << check.out;
+        }
+        EXPECT_EQ(check.out.find("文件夹“驱动和软件”里没有 setup.ini：每个按钮"), std::string::npos) << check.out;
+        const sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_NE((fix.out + fix.err).find(c.fixSays), std::string::npos) << fix.out << fix.err;
+        // Nothing it found is lost.
+        if (c.backup != "-") {
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), c.backup);
+        }
+    }
 }
 
 // The outcomes Wine cannot provoke, as the fix's own steps decide them;
