@@ -77,6 +77,20 @@ bool IsOurTempName(const std::wstring& name)
     return true;
 }
 
+// Reads setup.ini whole. A replace under way (another run's, an editor's
+// save) holds the file for a moment without sharing it: try again for
+// about a second.
+BOOL ReadSetupBytes(LPCSTR pszSetup, std::string& bytes, DWORD* pnError, ULONGLONG* pnSize)
+{
+    for (int nTry = 0;; ++nTry) {
+        if (ReadFileBytes(pszSetup, SETUP_MAX_BYTES, bytes, pnError, pnSize))
+            return TRUE;
+        if ((*pnError != ERROR_SHARING_VIOLATION && *pnError != ERROR_LOCK_VIOLATION) || nTry == 20)
+            return FALSE;
+        ::Sleep(50);
+    }
+}
+
 // A value as the reader takes it: blanks and one pair of quotes off.
 std::wstring ValueOfLine(const std::wstring& after)
 {
@@ -96,7 +110,7 @@ BackupFound WhatBackupIs(const CString& strBackup, const CString& strSetup, cons
     DWORD nError = 0;
     if (!ReadFileBytes(strBackup, SETUP_MAX_BYTES, bytes, &nError))
         return nError == ERROR_SHARING_VIOLATION ? BackupFound::IN_USE : BackupFound::OTHER;
-    if (!ReadFileBytes(strSetup, SETUP_MAX_BYTES, now, &nError) || now != setupBytes)
+    if (!ReadSetupBytes(strSetup, now, &nError, nullptr) || now != setupBytes)
         return BackupFound::SETUP_CHANGED;
     // A run stopped while it copied leaves the beginning of the original,
     // which is still whole in setup.ini.
@@ -200,7 +214,7 @@ BOOL FixEncoding(const CString& strSetup, const CString& strProgramDir, const CS
     std::string bytes;
     DWORD nError = 0;
     ULONGLONG nSize = 0;
-    if (!ReadFileBytes(pszSetup, SETUP_MAX_BYTES, bytes, &nError, &nSize)) {
+    if (!ReadSetupBytes(pszSetup, bytes, &nError, &nSize)) {
         strMessage = Say("读不了 %s（%s），没有改写。", pszSetup, SystemMessage(nError).c_str());
         return FALSE;
     }
@@ -344,7 +358,7 @@ BOOL FixEncoding(const CString& strSetup, const CString& strProgramDir, const CS
     }
     // What is kept must be what was converted: another program may have
     // written setup.ini since it was read.
-    if (!ReadFileBytes(pszSetup, SETUP_MAX_BYTES, now, &nError) || now != bytes) {
+    if (!ReadSetupBytes(pszSetup, now, &nError, nullptr) || now != bytes) {
         const BOOL bGone = dropBackup();
         strMessage = Say("%s 在改写的时候被别的程序改动了，没有改写；请再试一次。%s", pszSetup,
                          bGone ? "" : Say("%s 可以删掉。", pszBackup).c_str());
