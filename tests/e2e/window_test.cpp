@@ -251,6 +251,8 @@ TEST_F(LauncherWindow, AfterAStormOfRandomInputEveryButtonShowsItsNormalFrameOnc
     EXPECT_EQ(WaitForFrame(l, m_art, 5, 1), 1);
     MoveTo(Elsewhere());
     EXPECT_EQ(WaitForFrame(l, m_art, 5, 0), 0);
+}
+
 // At the real DPI that XP, and Vista and 7 at 120 DPI, hand the program,
 // the caption grows and the artwork does not: the window stays 800 by 600
 // where that shows the whole image and grows by just the rows it lacks where
