@@ -330,7 +330,7 @@ class Medium
 public:
     Medium()
     {
-        std::string out = RunHost("m=$(mktemp -d /tmp/stickseal-medium.XXXXXX) && mount -t tmpfs -o size=8m tmpfs $m "
+        std::string out = RunHost("m=$(mktemp -d '" + testbed::ScratchDir() + "/stickseal-medium.XXXXXX') && mount -t tmpfs -o size=8m tmpfs $m "
                                   "&& echo ok $m");
         if (out.compare(0, 3, "ok ") == 0)
             m_mount = out.substr(3, out.find_first_of("\r\n") - 3);
