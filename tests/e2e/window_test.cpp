@@ -89,6 +89,8 @@ TEST_F(LauncherWindow, ShowsTheBackgroundImageAndFrameZeroOfEveryButton)
     std::string bmp = testbed::ScratchDir() + "/launcher-screenshot.bmp";
     std::string png = testbed::ScratchDir() + "/launcher-screenshot.png";
     ASSERT_TRUE(SaveBmp(window, NativePath(bmp.c_str())));
+    if (!testbed::HasLinuxSide())
+        return;  // the picture stays a BMP: the PNG is the host's (ImageMagick)
     std::string done = RunUnix("/bin/sh",
                                "-c \"convert '" + bmp + "' '" + png + "' && echo ok > '" + png + ".done'\"",
                                png + ".done", 15000);

@@ -5,9 +5,11 @@
 // hangs is ended with everything it started and the next one runs. Then it
 // writes report.txt beside itself: the machine's facts (Windows version,
 // edition, bitness, code pages, screen scale), each test's result with the
-// reasons of its failed and skipped cases, and a summary line. The report
+// reasons of its failed and skipped cases, what the checks of Windows saw
+// (the lines a test prints as "[   SEEN   ] ..."), and a summary line. The report
 // goes to the console too, and a console window that only the runner uses
-// waits for a key before it closes.
+// waits for a key before it closes. All that each test printed is kept in
+// output\NAME.txt.
 //
 // Usage: RunTests.exe [--time-limit SECONDS] [TEST-NAME...]
 //        (600 seconds a test by default; names pick some of the tests)
@@ -237,8 +239,10 @@ struct TestRun {
     std::vector<Case> cases;
     std::string running;  // the case that had started and not ended
     std::vector<std::string> tail;  // its last lines, for a test that ended abnormally
+    std::vector<std::string> seen;  // what a check of Windows reports it saw ("[   SEEN   ] " lines)
     double seconds = 0;
     bool finished = false;  // gtest printed its closing line
+    bool bShowTail = false;  // the report shows its last lines
 };
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -269,6 +273,9 @@ void ReadGtestOutput(TestRun& run, const std::string& output)
     bool bIn = false;
     std::vector<std::string> lines = SplitLines(output);
     for (const std::string& line : lines) {
+        static const std::string kSeen = "[   SEEN   ] ";
+        if (line.compare(0, kSeen.size(), kSeen) == 0)
+            run.seen.push_back(line.substr(kSeen.size()));
         auto ends = [&](const std::string& mark) {
             return bIn && line.compare(0, mark.size(), mark) == 0 &&
                    line.compare(mark.size(), current.name.size(), current.name) == 0 &&
@@ -349,6 +356,23 @@ void Drain(HANDLE hRead, std::string& output)
             return;
         output.append(buf, nRead);
     }
+}
+
+// All a test printed, in output\NAME.txt beside the runner (UTF-8), for
+// whoever wants more than the report holds; nothing is lost if it cannot be
+// written.
+void SaveOutput(const std::wstring& folder, const std::wstring& file, const std::string& text)
+{
+    std::wstring dir = folder + L"\\output";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    HANDLE h = ::CreateFileW((dir + L"\\" + file.substr(0, file.size() - 4) + L".txt").c_str(), GENERIC_WRITE, 0,
+                             nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    std::string bytes = "\xEF\xBB\xBF" + text;
+    DWORD nWritten = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &nWritten, nullptr);
+    ::CloseHandle(h);
 }
 
 TestRun RunOne(const std::wstring& folder, const std::wstring& file, DWORD limitSeconds, bool& bNoJob)
@@ -440,7 +464,9 @@ TestRun RunOne(const std::wstring& folder, const std::wstring& file, DWORD limit
     if (hJob)
         ::CloseHandle(hJob);
 
-    ReadGtestOutput(run, Utf8FromTestOutput(output));
+    std::string text = Utf8FromTestOutput(output);
+    SaveOutput(folder, file, text);
+    ReadGtestOutput(run, text);
     int nOk = 0, nFailed = 0, nSkipped = 0;
     for (const Case& c : run.cases)
         (c.result == "OK" ? nOk : c.result == "FAILED" ? nFailed : nSkipped)++;
@@ -454,6 +480,11 @@ TestRun RunOne(const std::wstring& folder, const std::wstring& file, DWORD limit
     } else if (!run.finished) {
         run.outcome = FAILED;
         run.why = Format("failed: ended with exit code %lu before its tests finished", code) + during;
+    } else if (code != 0 && nFailed == 0) {
+        run.outcome = FAILED;
+        run.why = Format("failed: exit code %lu, though no case failed (a set-up or tear-down of a whole suite "
+                         "failed)", code);
+        run.bShowTail = true;
     } else if (code != 0 || nFailed > 0) {
         run.outcome = FAILED;
         run.why = Format("failed: %d of %d cases failed (exit code %lu)", nFailed, nOk + nFailed + nSkipped, code);
@@ -494,6 +525,8 @@ std::string ReportText(const Machine& machine, const std::vector<TestRun>& runs,
     for (const TestRun& run : runs) {
         counts[run.outcome]++;
         out.push_back(run.name + ": " + run.why);
+        for (const std::string& line : run.seen)
+            out.push_back("    seen: " + line);
         for (const Case& c : run.cases) {
             if (c.result == "SKIPPED")
                 out.push_back("    skipped " + c.name + ": " + SkipReason(c));
@@ -511,7 +544,8 @@ std::string ReportText(const Machine& machine, const std::vector<TestRun>& runs,
                 out.push_back("        " + line);
             }
         }
-        if (run.outcome == CRASHED || run.outcome == TIMED_OUT || (run.outcome == FAILED && run.cases.empty())) {
+        if (run.outcome == CRASHED || run.outcome == TIMED_OUT || run.bShowTail ||
+            (run.outcome == FAILED && run.cases.empty())) {
             out.push_back("    its last lines:");
             for (const std::string& line : run.tail)
                 out.push_back("        " + line);
