@@ -72,7 +72,7 @@ run_kit() (
     cp "$build/tests/programs/kit_check/KitCheckHang.exe" "$unpacked/test_kit_check_hang.exe"
     echo "$unpacked" >"$dir/unpacked"
     # As Explorer starts it: a console of its own, the folder as given.
-    wine start /unix "$unpacked/RunTests.exe" --time-limit "$limit" >"$dir/start.log" 2>&1
+    (cd "$unpacked" && wine start /unix "$unpacked/RunTests.exe" --time-limit "$limit") >"$dir/start.log" 2>&1
     report=$unpacked/report.txt
     for ((seconds = 0; ; seconds += 1)); do
         if [ -f "$report" ] && ! grep -q "tests have run so far" "$report"; then break; fi
@@ -95,11 +95,14 @@ run_kit() (
         exit 1
     fi
     # The prefix's own facts, for the report to match.
-    query() {  # KEY VALUE
-        wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { print $3 }'
+    query() {  # KEY VALUE: "" when it has none
+        { wine reg query "$1" /v "$2" 2>/dev/null || true; } | tr -d '\r' | awk -v v="$2" '$1 == v { print $3 }'
     }
     {
         echo "arch=$arch"
+        # Wine's own setting of the Windows it plays (make-prefix.sh: win10);
+        # the registry's version values are those of its default, Windows 7.
+        echo "plays=$(query 'HKCU\Software\Wine' Version)"
         echo "build=$(query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' CurrentBuildNumber)"
         echo "major=$(query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' CurrentMajorVersionNumber)"
         echo "minor=$(query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' CurrentMinorVersionNumber)"

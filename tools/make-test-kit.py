@@ -40,6 +40,13 @@ _spec.loader.exec_module(make_kit)
 
 # Tests that cannot run anywhere but under the test command, and why.
 LEFT_OUT = {
+    'test_platform': "it checks the test command's Wine prefix (code page 936, hover time, display size), "
+                     'not the programs',
+    'test_launch': "it writes a stick into the root of drive E: and tools into C:\\Program Files, which the "
+                   "test command's prefix points at folders of its own: on a tester's machine they are real "
+                   'drives and folders',
+    'test_stick_check': 'it writes sticks into the root of drive E: and tools into the system folders, as the '
+                        'launch tests do, and runs the host\'s shell',
 }
 
 README = """Velmora test kit {version} ({commit})

@@ -37,9 +37,17 @@ def problems_of(kit, facts, crashed, timed_out):
         return ''
 
     version = fact('Windows version')
-    want = '%s.%s build %s' % (facts.get('major'), facts.get('minor'), facts.get('build'))
-    if not version.startswith(want + ' ') and version != want:
-        problems.append('the report says Windows %s, the prefix %s' % (version, want))
+    # A prefix set to play another Windows (HKCU\Software\Wine, Version)
+    # reports that one's major and minor version, not the registry's.
+    plays = {'win11': '10.0', 'win10': '10.0', 'win81': '6.3', 'win8': '6.2', 'win7': '6.1', 'win2008r2': '6.1',
+             'vista': '6.0', 'win2003': '5.2', 'winxp64': '5.2', 'winxp': '5.1'}
+    if facts.get('plays'):
+        want = plays.get(facts['plays'].lower(), '?') + ' build '
+    else:
+        want = '%d.%d build %s ' % (int(facts.get('major') or '0', 0), int(facts.get('minor') or '0', 0),
+                                    facts.get('build'))
+    if not version.startswith(want):
+        problems.append('the report says Windows %s, the prefix %s' % (version, want.strip()))
     if not fact('Platform').startswith('Wine '):
         problems.append('the report does not say that it ran under Wine')
     if not fact('Edition'):

@@ -675,6 +675,12 @@ int wmain(int argc, wchar_t** argv)
     Say(Format("Running %u tests, at most %lu s each; the report is written after each.\r\n\r\n",
                static_cast<unsigned>(tests.size()), limitSeconds));
 
+    // The tests read their windows' pixels from the screen and move the
+    // pointer over them: the runner's own console window keeps out of the
+    // way while they run, and comes back with the report.
+    HWND hConsole = ::GetConsoleWindow();
+    if (hConsole && !tests.empty())
+        ::ShowWindow(hConsole, SW_MINIMIZE);
     std::wstring reportPath = folder + L"\\report.txt";
     std::vector<TestRun> runs;
     bool bNoJob = false, bWritten = true;
@@ -698,6 +704,8 @@ int wmain(int argc, wchar_t** argv)
             }
         }
     }
+    if (hConsole && !tests.empty())
+        ::ShowWindow(hConsole, SW_RESTORE);
     Say("\r\n" + report);
     Say(bWritten ? "\r\nThe report is in " + Utf8(reportPath) + ": please send that file back.\r\n"
                  : "\r\nThe report could not be written to " + Utf8(folder) +
