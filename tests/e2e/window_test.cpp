@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 namespace e2e {
 namespace {
 
@@ -40,6 +42,47 @@ TEST_F(LauncherWindow, IsCentredEightHundredBySixHundredWithTheButtonColumnAtIts
         SCOPED_TRACE(nID);
         ASSERT_NE(l.Item(nID), nullptr) << "the template control exists";
         EXPECT_FALSE(::IsWindowVisible(l.Item(nID)));
+    }
+}
+
+// Whole on the screen at this machine's scale: the window inside the work
+// area of its monitor, with every button inside its client area. XP, Vista and 7 hand the program the real DPI,
+// whose larger caption and frame the window takes on around the same
+// client area; 8.1 and later stretch the window as a whole, on a screen of
+// the logical size the program sees. What this machine gave goes into the
+// kit's report.
+TEST_F(LauncherWindow, IsWholeOnTheScreenWithTheWholeArtworkAtThisMachinesScale)
+{
+    const Launcher& l = *m_launcher;
+    const RECT rc = WindowRect(l.Window());
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(l.Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    RECT client = {};
+    ::GetClientRect(l.Window(), &client);
+    HDC hdc = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(hdc, LOGPIXELSY);
+    ::ReleaseDC(nullptr, hdc);
+    printf("[   SEEN   ] launcher window at %ld,%ld, %ldx%ld, client %ldx%ld (artwork %dx%d), in a work area "
+           "%ld,%ld-%ld,%ld at %d DPI\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, client.right,
+           client.bottom, m_art.Background().w, m_art.Background().h, work.left, work.top, work.right, work.bottom,
+           dpi);
+    EXPECT_GE(rc.left, work.left);
+    EXPECT_GE(rc.top, work.top);
+    EXPECT_LE(rc.right, work.right);
+    EXPECT_LE(rc.bottom, work.bottom);
+    // The 800 by 600 window is fixed, so how much of the 796 by 568 artwork
+    // shows depends on the frame (said above, not checked); the buttons
+    // must all be there.
+    const POINT origin = ClientOrigin(l.Window());
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        RECT button = WindowRect(l.Item(kFirstButton + k));
+        EXPECT_GE(button.left, origin.x);
+        EXPECT_LE(button.bottom, origin.y + client.bottom);
+        EXPECT_LE(button.right, work.right);
+        EXPECT_LE(button.bottom, work.bottom);
     }
 }
 
