@@ -30,7 +30,7 @@ std::string NameOf(const WIN32_FIND_DATAW& found)
 
 } // namespace
 
-void CheckFolderDlls(const CString& strRoot, std::vector<std::string>& findings)
+void CheckFolderDlls(const CString& strRoot, StickReport& report)
 {
     struct Dll
     {
@@ -50,9 +50,6 @@ void CheckFolderDlls(const CString& strRoot, std::vector<std::string>& findings)
 
     std::sort(dlls.begin(), dlls.end(), [](const Dll& a, const Dll& b) { return a.name < b.name; });
     for (const Dll& dll : dlls)
-        findings.push_back(Say("Velmora.exe 所在的文件夹里有 DLL 文件 %s\\%s%s：Windows 可能会把这个名字的文件载入从这个文件夹"
-                               "启动的程序（Velmora.exe、StickCheck.exe 和放在这里的其他程序）；盘插到哪台电脑上，"
-                               "那台电脑就能往盘上写文件，病毒就常这样随盘传播。除非是您有意放在这里的，它不属于这里，请删掉它。",
-                               static_cast<LPCSTR>(strRoot), dll.name.c_str(),
-                               dll.bHidden ? "（隐藏文件，资源管理器默认不显示）" : ""));
+        report.Add<Finding::DLL_BESIDE_LAUNCHER>(static_cast<LPCSTR>(strRoot), dll.name.c_str(),
+                                                 dll.bHidden ? "（隐藏文件，资源管理器默认不显示）" : "");
 }

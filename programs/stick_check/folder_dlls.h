@@ -10,9 +10,8 @@
 
 #include "framework/c_string.h"
 
-#include <string>
-#include <vector>
+struct StickReport;
 
-// Adds one finding (program text) for each file named *.dll directly in
+// Adds one finding to the report for each file named *.dll directly in
 // strRoot (E: or E:\tools), in the order of their names.
-void CheckFolderDlls(const CString& strRoot, std::vector<std::string>& findings);
+void CheckFolderDlls(const CString& strRoot, StickReport& report);

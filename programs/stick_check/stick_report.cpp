@@ -189,17 +189,14 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
             nTool = ToolOfSection(line.strName);
             if (nTool == 0) {
                 if (CString(line.strName.c_str()).StartsWithNoCase("Tool"))
-                    report.findings.push_back(Say("第 %d 行的节 [%s] 启动器从不读：按钮只读 [Tools_1] 到 [Tools_8]"
-                                                  "（数字前不加 0）；请改成其中一个节名，或删掉它。",
-                                                  line.nLine, line.strName.c_str()));
+                    report.Add<Finding::SECTION_NEVER_READ>(line.nLine, line.strName.c_str());
                 continue;
             }
             auto first = std::find_if(sections.begin(), sections.end(), [&](const Seen& seen) {
                 return SameNoCase(seen.strName, line.strName.c_str());
             });
             if (first != sections.end()) {
-                report.findings.push_back(Say("第 %d 行又有一节 [%s]（第 %d 行已有）：启动器只读第一节，这里的值都不起作用；"
-                                              "请把两节合成一节。", line.nLine, line.strName.c_str(), first->nLine));
+                report.Add<Finding::SECTION_REPEATED>(line.nLine, line.strName.c_str(), first->nLine);
                 nTool = 0;
                 continue;
             }
@@ -216,20 +213,15 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
             std::string strLine = line.bHasValue ? line.strName + "=" + line.strValue : line.strName;
             const bool bSectionLike = line.strName.size() > 1 && line.strName[1] == '[';
             if (bSectionLike && bInSection)
-                report.findings.push_back(Say("第 %d 行“%s”以 # 开头：setup.ini 里 # 不开始注释，这一行也不是节名，"
-                                              "所以它下面的键仍属于上面的节 [%s]；要注释掉一节，请在这一行和它的每个键前加 ;。",
-                                              line.nLine, strLine.c_str(), strSection.c_str()));
+                report.Add<Finding::HASH_SECTION>(line.nLine, strLine.c_str(), strSection.c_str());
             else
-                report.notes.push_back(Say("第 %d 行“%s”以 # 开头：setup.ini 里 # 不开始注释，这一行被读作一个名叫“%s”的键，"
-                                           "没有谁用它，所以它不起作用；注释要以 ; 开头，请把 # 换成 ;。",
-                                           line.nLine, strLine.c_str(), line.strName.c_str()));
+                report.Add<Finding::HASH_KEY>(line.nLine, strLine.c_str(), line.strName.c_str());
             continue;
         }
         const int nKey = KnownKey(line.strName);
         if (!bInSection) {
             if (nKey >= 0)
-                report.findings.push_back(Say("第 %d 行的 %s 不在任何节里，启动器不读它；请把它移到它所属的 [Tools_N] 节下。",
-                                              line.nLine, kKeys[nKey]));
+                report.Add<Finding::KEY_OUTSIDE_SECTION>(line.nLine, kKeys[nKey]);
             continue;
         }
         if (nTool == 0)
@@ -243,22 +235,18 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
                 strHint = "，" + NameSlips(slips);
             if (nMeant >= 0)
                 strHint += Say("，看来应为 %s", kKeys[nMeant]);
-            report.findings.push_back(Say("第 %d 行：[%s] 里的键“%s”启动器从不读（它只读 Path、Description 和 "
-                                          "DefaultPath）%s；请改正键名。", line.nLine, s, line.strName.c_str(),
-                                          strHint.c_str()));
+            report.Add<Finding::KEY_UNKNOWN>(line.nLine, s, line.strName.c_str(), strHint.c_str());
             continue;
         }
         const SetupLine*& pFirst = used.used[nTool - 1][nKey];
         if (pFirst) {
             // The first one counts: never advise deleting it.
             if (pFirst->strValue == line.strValue)
-                report.notes.push_back(Say("第 %d 行：[%s] 里的 %s 又出现一次，和第 %d 行的值一样；启动器只用第 %d 行的，"
-                                           "这一行可以删掉。", line.nLine, s, kKeys[nKey], pFirst->nLine, pFirst->nLine));
+                report.Add<Finding::KEY_REPEATED_SAME>(line.nLine, s, kKeys[nKey], pFirst->nLine, pFirst->nLine);
             else
-                report.findings.push_back(Say("第 %d 行：[%s] 里的 %s 又出现一次（第 %d 行已有）：启动器只用第 %d 行的值"
-                                              "“%s”，这一行的“%s”不起作用；请只留一行 %s，写上要用的值。",
-                                              line.nLine, s, kKeys[nKey], pFirst->nLine, pFirst->nLine,
-                                              pFirst->strValue.c_str(), line.strValue.c_str(), kKeys[nKey]));
+                report.Add<Finding::KEY_REPEATED_DIFFERENT>(line.nLine, s, kKeys[nKey], pFirst->nLine, pFirst->nLine,
+                                                            pFirst->strValue.c_str(), line.strValue.c_str(),
+                                                            kKeys[nKey]);
             continue;
         }
         pFirst = &line;
@@ -290,18 +278,14 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
         if (verdict.nReading == SetupReading::Gbk) {
             // Its paths are GBK although the mark says UTF-8: a rewrite would break them.
             if (bFirstSection)
-                report.findings.push_back(Say("setup.ini 开头有 UTF-8 的字节顺序标记（BOM），它的路径却按 GBK 才找得到文件"
-                                              "（第 %d 行起）%s；--fix-encoding 不会改写它；请在编辑器里把它另存为不带 BOM 的 GBK。",
-                                              verdict.nFirstLine, strHidden.c_str()));
+                report.Add<Finding::BOM_GBK_PATHS>(verdict.nFirstLine, strHidden.c_str());
             break;
         }
         if (bFirstSection || nChineseLine)
-            report.findings.push_back(Say("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：Windows 的启动器按 GBK 读它%s%s；"
-                                          "请运行 StickCheck --fix-encoding 改存为 GBK。", strHidden.c_str(),
-                                          nChineseLine ? Say("，第 %d 行起的中文路径也会读错", nChineseLine).c_str() : ""));
+            report.Add<Finding::BOM_BREAKS>(strHidden.c_str(),
+                                            nChineseLine ? Say("，第 %d 行起的中文路径也会读错", nChineseLine).c_str() : "");
         else
-            report.notes.push_back("setup.ini 以带字节顺序标记（BOM）的 UTF-8 保存：启动器按 GBK 读它，说明和注释里的中文会读错，"
-                                   "但不影响点击；以后要写中文路径，请先运行 StickCheck --fix-encoding 改存为 GBK。");
+            report.Add<Finding::BOM_HARMLESS>();
         break;
     }
     case SetupEncoding::Utf8:
@@ -310,21 +294,13 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
         case SetupReading::Gbk:
             break;  // the launcher reads it right
         case SetupReading::Utf8:
-            report.findings.push_back(Say("setup.ini 以 UTF-8 保存：启动器按 GBK 读它，第 %d 行起的中文路径会读错，"
-                                          "按钮找不到文件（按 UTF-8 读才找得到）；请运行 StickCheck --fix-encoding 改存为 GBK。",
-                                          verdict.nFirstLine));
+            report.Add<Finding::UTF8_PATHS>(verdict.nFirstLine);
             break;
         case SetupReading::CannotTell:
             if (verdict.nDiffering > 0)
-                report.notes.push_back(Say("setup.ini 没有编码标记，按 GBK 和按 UTF-8 都读得通（第 %d 行起的路径两种读法不同），"
-                                           "而它的路径按哪一种读法都找不到文件，所以分不出它是哪一种：启动器按 GBK 读它；"
-                                           "--fix-encoding 不会改写它。如果它是 UTF-8 保存的，请先把工具放到盘上再运行 "
-                                           "StickCheck --fix-encoding，或在编辑器里把它另存为 GBK。", verdict.nFirstLine));
+                report.Add<Finding::CANNOT_TELL_PATHS>(verdict.nFirstLine);
             else
-                report.notes.push_back(Say("setup.ini 没有编码标记，第 %d 行起的文字按 GBK 和按 UTF-8 都读得通，分不出它是哪一种："
-                                           "启动器按 GBK 读它；路径里没有中文，所以这不影响点击（说明和注释里的中文可能读错）；"
-                                           "--fix-encoding 不会改写它；以后要写中文路径，请在编辑器里把它另存为 GBK。",
-                                           setup.nFirstUtf8Line));
+                report.Add<Finding::CANNOT_TELL>(setup.nFirstUtf8Line);
             break;
         }
         break;
@@ -337,13 +313,10 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
             for (int k : { KEY_PATH, KEY_DEFAULT_PATH }) {
                 const SetupLine* p = used.used[n][k];
                 if (p && p->bWithoutGbk)
-                    report.findings.push_back(Say("第 %d 行：[Tools_%d] 的 %s 里有 GBK 中没有的字符（上面显示为 ?）："
-                                                  "启动器读 UTF-16 的 setup.ini 没有问题，但它用 GBK 处理路径，这个值找不到文件；"
-                                                  "请把文件或文件夹改成只用 GBK 里有的字符的名字。", p->nLine, n + 1, kKeys[k]));
+                    report.Add<Finding::UTF16_WITHOUT_GBK>(p->nLine, n + 1, kKeys[k]);
             }
         if (setup.bHalfCharacter)
-            report.notes.push_back("setup.ini（UTF-16）的字节数是奇数，最后多出半个字符：文件可能没有复制完整；"
-                                   "启动器略去这半个字符，照样读其余的内容；请对照原件检查文件末尾。");
+            report.Add<Finding::UTF16_HALF_CHARACTER>();
         break;
     case SetupEncoding::Ansi:
         break;
@@ -356,8 +329,7 @@ void CheckSetupFile(const StickOptions& options, const CString& strSetup, SetupT
 {
     bRead = false;
     if (IsFolder(strSetup)) {
-        report.findings.push_back(Say("%s 是文件夹而不是文件：启动器读不到工具表；请删掉这个文件夹，放入 setup.ini 文件。",
-                                      static_cast<LPCSTR>(strSetup)));
+        report.Add<Finding::SETUP_IS_FOLDER>(static_cast<LPCSTR>(strSetup));
         return;
     }
     std::string bytes;
@@ -365,25 +337,20 @@ void CheckSetupFile(const StickOptions& options, const CString& strSetup, SetupT
     ULONGLONG nSize = 0;
     if (!ReadFileBytes(strSetup, SETUP_MAX_BYTES, bytes, &nError, &nSize)) {
         if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND)
-            report.findings.push_back(Say("文件夹“驱动和软件”里没有 setup.ini：每个按钮都会提示“%s”；"
-                                          "请把工具表 setup.ini 放进 %s。",
-                                          kNotFoundBox, static_cast<LPCSTR>(strSetup)));
+            report.Add<Finding::NO_SETUP>(kNotFoundBox, static_cast<LPCSTR>(strSetup));
         else if (nError == ERROR_FILE_TOO_LARGE)
             strError = Say("%s 有 %lu KB，远大于任何工具表（最多约 25 KB），不是正确的文件，没有检查；"
                            "请换成正确的 setup.ini。", static_cast<LPCSTR>(strSetup),
                            static_cast<unsigned long>(nSize / 1024));
         else
-            report.findings.push_back(Say("读不了 %s（%s）：启动器也读不到它；请检查文件的权限，或把它重新复制到盘上。",
-                                          static_cast<LPCSTR>(strSetup), SystemMessage(nError).c_str()));
+            report.Add<Finding::SETUP_UNREADABLE>(static_cast<LPCSTR>(strSetup), SystemMessage(nError).c_str());
         return;
     }
     bRead = true;
 
     setup = ParseSetupText(bytes);
     if (setup.nBinaryLine != 0) {
-        report.findings.push_back(Say("setup.ini 第 %d 行起有文本文件里不该有的控制字节（例如 NUL）：它不是正常的文本，"
-                                      "启动器可能只读到一部分；请用文本编辑器重新保存，或换成正确的 setup.ini。",
-                                      setup.nBinaryLine));
+        report.Add<Finding::SETUP_BINARY>(setup.nBinaryLine);
         return;  // its "lines" would only give noise
     }
     CheckLines(setup, used, report);
@@ -464,35 +431,25 @@ void CheckValue(const StickOptions& options, const ButtonRow& row, const SetupLi
     const bool bChosen = row.choice.nSource != ToolChoice::NOT_FOUND &&
                          row.choice.strFile == strCandidate;
     if (v.size() > TOOL_VALUE_MAX_BYTES)
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 有 %d 字节，启动器只读到前 1,023 字节，路径就不对了；请缩短它。",
-                                      l, s.c_str(), k, static_cast<int>(v.size())));
+        report.Add<Finding::VALUE_TOO_LONG>(l, s.c_str(), k, static_cast<int>(v.size()));
     if (v.find_first_of(line.bWithoutGbk ? "*" : "*?") != std::string::npos)
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 含有 * 或 ?，启动器不按通配符找文件，这个值永远找不到；"
-                                      "请写出文件的确切名字。", l, s.c_str(), k));
+        report.Add<Finding::VALUE_WILDCARD>(l, s.c_str(), k);
     if (v.compare(0, 2, "\\\\") == 0)
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 以 \\\\ 开头（网络路径）：启动器会在前面加上%s和一个反斜杠，"
-                                      "它永远打不开网络上的文件；请把工具放到盘上，写成相对路径。",
-                                      l, s.c_str(), k, BaseOfKey(nKey)));
+        report.Add<Finding::VALUE_NETWORK>(l, s.c_str(), k, BaseOfKey(nKey));
     else if (!v.empty() && v[0] == '\\')
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 以反斜杠开头：启动器会在前面加上%s和一个反斜杠，"
-                                      "路径里就有两个连着的反斜杠，只有系统把它们当作一个时才找得到；"
-                                      "请去掉开头的反斜杠。", l, s.c_str(), k, BaseOfKey(nKey)));
+        report.Add<Finding::VALUE_LEADING_BACKSLASH>(l, s.c_str(), k, BaseOfKey(nKey));
     else if (v.size() >= 2 && v[1] == ':' && isalpha(static_cast<unsigned char>(v[0])))
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 以盘符 %c: 开头：启动器会在前面加上%s和一个反斜杠，"
-                                      "这样的路径永远不存在；请去掉盘符，写成相对于%s的路径。",
-                                      l, s.c_str(), k, v[0], BaseOfKey(nKey), BaseOfKey(nKey)));
+        report.Add<Finding::VALUE_DRIVE_LETTER>(l, s.c_str(), k, v[0], BaseOfKey(nKey), BaseOfKey(nKey));
 
     // The working directory is cut at the last backslash only.
     if (v.find('/') != std::string::npos) {
         const int nOwn = std::max(strCandidate.ReverseFind('\\'), strCandidate.ReverseFind('/'));
         CString strOwn = strCandidate.Left(nOwn);
         if (bChosen && row.choice.strDirectory.CompareNoCase(strOwn) != 0)
-            report.findings.push_back(Say("第 %d 行：[%s] 的 %s 里有正斜杠 /：文件找得到，但启动器只在反斜杠处切出工作文件夹，"
-                                          "工具会在 %s 里启动，而不是在它自己的文件夹 %s 里；请把 / 都换成 \\。",
-                                          l, s.c_str(), k, Shown(row.choice.strDirectory).c_str(), Shown(strOwn).c_str()));
+            report.Add<Finding::VALUE_SLASH_WRONG_FOLDER>(l, s.c_str(), k, Shown(row.choice.strDirectory).c_str(),
+                                                          Shown(strOwn).c_str());
         else if (!bChosen)
-            report.findings.push_back(Say("第 %d 行：[%s] 的 %s 里有正斜杠 /：启动器只在反斜杠处切出工作文件夹，"
-                                          "找到文件时工具也不会在它自己的文件夹里启动；请把 / 都换成 \\。", l, s.c_str(), k));
+            report.Add<Finding::VALUE_SLASH>(l, s.c_str(), k);
     }
 
     // Environment variables are not expanded: the text is looked for as it stands.
@@ -509,16 +466,14 @@ void CheckValue(const StickOptions& options, const ButtonRow& row, const SetupLi
                              BaseOfKey(nKey));
         else
             strInstead = Say("请写出相对于%s的实际路径，不用环境变量", BaseOfKey(nKey));
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 含有 %s：启动器不展开环境变量，它会去找 %s，这个路径不存在；%s。",
-                                      l, s.c_str(), k, strVariable.c_str(), Shown(strCandidate).c_str(),
-                                      strInstead.c_str()));
+        report.Add<Finding::VALUE_VARIABLE>(l, s.c_str(), k, strVariable.c_str(), Shown(strCandidate).c_str(),
+                                            strInstead.c_str());
     }
 
     // Full-width characters where ASCII was meant: only where no such file exists.
     std::vector<WideSlip> slips = WideSlips(v);
     if (!slips.empty() && !bChosen && !Exists(strCandidate))
-        report.findings.push_back(Say("第 %d 行：[%s] 的 %s 里有全角字符：%s（输入法在中文状态下会打出它们）；"
-                                      "路径里只认半角的，请改正。", l, s.c_str(), k, NameSlips(slips).c_str()));
+        report.Add<Finding::VALUE_FULL_WIDTH>(l, s.c_str(), k, NameSlips(slips).c_str());
 }
 
 // DefaultPath as a 32-bit program sees the system drive of 64-bit Windows:
@@ -544,19 +499,13 @@ void CheckSystemViews(const StickOptions& options, const ButtonRow& row, const S
     if (bWow64 && !strInSystem.IsEmpty()) {
         const CString strNative = SystemFolder(TRUE) + "\\Sysnative\\" + strInSystem;
         if (Exists(strNative))
-            report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 指向 %s，这个文件只在 64 位的 System32 里"
-                                          "（资源管理器看得到它）；启动器是 32 位程序，在 64 位 Windows 上它看到的 System32 "
-                                          "其实是 SysWOW64，那里没有这个文件，所以点击会显示错误框；请写成 DefaultPath=%s，"
-                                          "并在盘上放一份工具、设置 Path，给没有 Sysnative 的 32 位 Windows 用。",
-                                          n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
-                                          Shown(RelativeTo(options.strSystemDrive, strNative)).c_str()));
+            report.Add<Finding::SYSTEM32_ONLY_64_BIT>(n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
+                                                      Shown(RelativeTo(options.strSystemDrive, strNative)).c_str());
     }
     CString strLower = row.strDefaultPath;
     strLower.MakeLower();
     if (!bWow64 && strLower.Find("sysnative") >= 0 && row.choice.nSource == ToolChoice::NOT_FOUND) {
-        report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 经过 Sysnative，而 Sysnative 只在 64 位 Windows 上"
-                                      "（给 32 位程序）才有，这台 32 位 Windows 上没有；请在盘上放一份工具并设置 Path。",
-                                      n, c, strWhere.c_str()));
+        report.Add<Finding::SYSNATIVE_ON_32_BIT>(n, c, strWhere.c_str());
     }
 
     // Program Files and Program Files (x86), either way round.
@@ -568,11 +517,9 @@ void CheckSystemViews(const StickOptions& options, const ButtonRow& row, const S
     else if (row.strDefaultPath.StartsWithNoCase(kPlain))
         strOther = CString(kX86) + row.strDefaultPath.Mid(static_cast<int>(strlen(kPlain)));
     if (!strOther.IsEmpty() && Exists(ToolCandidate(options.strSystemDrive, strOther)))
-        report.findings.push_back(Say("按钮 %d（%s）：%sDefaultPath 指向 %s，它不存在，而本机的 %s 有这个文件"
-                                      "（64 位 Windows 把 32 位程序装在 Program Files (x86) 里，64 位程序和 32 位 Windows "
-                                      "的程序装在 Program Files 里）；请写成 DefaultPath=%s，并在盘上放一份工具、设置 Path，"
-                                      "给另一种 Windows 用。", n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
-                                      Shown(ToolCandidate(options.strSystemDrive, strOther)).c_str(), Shown(strOther).c_str()));
+        report.Add<Finding::PROGRAM_FILES_OTHER>(n, c, strWhere.c_str(), Shown(strCandidate).c_str(),
+                                                 Shown(ToolCandidate(options.strSystemDrive, strOther)).c_str(),
+                                                 Shown(strOther).c_str());
 }
 
 // Why Windows will not run a program, and what a click then shows; "" when it runs.
@@ -612,25 +559,19 @@ void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickRepo
         // the stick's own programs travel to a 32-bit Windows.
         if (open.nFault != ProgramFault::NONE &&
             (open.nFault != ProgramFault::ONLY_64_BIT || row.choice.nSource == ToolChoice::PROGRAM_DIR))
-            report.findings.push_back(Say("按钮 %d（%s）打开的 %s %s", n, c, f.c_str(),
-                                          ProgramFaultText(open.nFault).c_str()));
+            report.Add<Finding::TOOL_CANNOT_RUN>(n, c, f.c_str(), ProgramFaultText(open.nFault).c_str());
         return;
     case ShellOpen::RUNS_SCRIPT:
     case ShellOpen::OPENS_DOCUMENT:
         return;
     case ShellOpen::OPENS_FOLDER:
-        report.findings.push_back(Say("按钮 %d（%s）打开的 %s 是文件夹，点击会在文件浏览器里打开它；"
-                                      "如果应当启动程序，请写出程序文件的路径。", n, c, f.c_str()));
+        report.Add<Finding::OPENS_FOLDER>(n, c, f.c_str());
         return;
     case ShellOpen::NO_PROGRAM:
-        report.findings.push_back(Say("按钮 %d（%s）打开的 %s 在本机没有能打开它的程序（这种文件类型没有关联）："
-                                      "点击时 Windows 会问用哪个程序打开它；请换成可执行文件，或在要用的电脑上关联这种文件。",
-                                      n, c, f.c_str()));
+        report.Add<Finding::NO_PROGRAM>(n, c, f.c_str());
         return;
     case ShellOpen::NO_EXTENSION:
-        report.findings.push_back(Say("按钮 %d（%s）打开的 %s 没有扩展名：Windows 不知道它是什么文件，点击时会问用哪个程序"
-                                      "打开它（Wine 会把它当作程序运行）；如果它是程序，请把它改名为 .exe 并改正路径。",
-                                      n, c, f.c_str()));
+        report.Add<Finding::NO_EXTENSION>(n, c, f.c_str());
         return;
     case ShellOpen::FOLLOWS_LINK:
         break;
@@ -638,17 +579,14 @@ void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickRepo
 
     // A shortcut: the shell starts its target, in the link's working directory.
     if (!open.bLinkRead) {
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 读不出来（文件坏了或不是快捷方式）：点击时 Windows "
-                                      "会提示打不开它；请让路径直接写工具本身。", n, c, f.c_str()));
+        report.Add<Finding::LINK_UNREADABLE>(n, c, f.c_str());
         return;
     }
     if (open.strTarget.IsEmpty())
         return;  // a link to something that is no file (a system folder): nothing to say about it
     const std::string t = Shown(open.strTarget);
     if (!open.bTargetExists) {
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向的 %s 不存在：点击时 Windows 会提示快捷方式有问题"
-                                      "（它指向的项目已更改或移动），工具不会启动；请让路径直接写工具本身，不用快捷方式。",
-                                      n, c, f.c_str(), t.c_str()));
+        report.Add<Finding::LINK_TARGET_MISSING>(n, c, f.c_str(), t.c_str());
         return;
     }
     const CString strOnStick = RelativeTo(options.strProgramDir, open.strTarget);
@@ -656,25 +594,18 @@ void CheckShellOpen(const StickOptions& options, const ButtonRow& row, StickRepo
     const bool bTargetOnStickDrive = open.strTarget.GetLength() >= 2 && options.strProgramDir.GetLength() >= 2 &&
                                      open.strTarget.Left(2).CompareNoCase(options.strProgramDir.Left(2)) == 0;
     if (!strOnStick.IsEmpty())
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
-                                      "（在别的电脑上常常如此）它就找不到目标了；请把 Path 直接写成 %s，不用快捷方式。",
-                                      n, c, f.c_str(), t.c_str(), Shown(strOnStick).c_str()));
+        report.Add<Finding::LINK_TO_STICK>(n, c, f.c_str(), t.c_str(), Shown(strOnStick).c_str());
     else if (!strOnSystem.IsEmpty())
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向本机的 %s：只有装了它、系统盘又是 %s 的电脑才有；"
-                                      "请写成 DefaultPath=%s，并在盘上放一份工具、设置 Path，不用快捷方式。",
-                                      n, c, f.c_str(), t.c_str(), static_cast<LPCSTR>(options.strSystemDrive),
-                                      Shown(strOnSystem).c_str()));
+        report.Add<Finding::LINK_TO_SYSTEM_DRIVE>(n, c, f.c_str(), t.c_str(),
+                                                  static_cast<LPCSTR>(options.strSystemDrive),
+                                                  Shown(strOnSystem).c_str());
     else if (bTargetOnStickDrive)
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：快捷方式里是带盘符的绝对路径，盘换了盘符"
-                                      "它就找不到目标了；请把工具放到 Velmora.exe 所在的文件夹里，让 Path 直接写它。",
-                                      n, c, f.c_str(), t.c_str()));
+        report.Add<Finding::LINK_TO_STICK_DRIVE>(n, c, f.c_str(), t.c_str());
     else
-        report.findings.push_back(Say("按钮 %d（%s）打开的快捷方式 %s 指向 %s：这个带盘符的绝对路径只在本机有；"
-                                      "请把工具放到盘上，让 Path 直接写它，不用快捷方式。", n, c, f.c_str(), t.c_str()));
+        report.Add<Finding::LINK_TO_THIS_MACHINE>(n, c, f.c_str(), t.c_str());
     if (open.nTargetKind == ShellOpen::RUNS_PROGRAM && open.nFault != ProgramFault::NONE &&
         (open.nFault != ProgramFault::ONLY_64_BIT || bTargetOnStickDrive))
-        report.findings.push_back(Say("按钮 %d（%s）的快捷方式指向的 %s %s", n, c, t.c_str(),
-                                      ProgramFaultText(open.nFault).c_str()));
+        report.Add<Finding::LINK_TARGET_CANNOT_RUN>(n, c, t.c_str(), ProgramFaultText(open.nFault).c_str());
 }
 
 void CheckButton(const StickOptions& options, const ButtonRow& row, const SetupLines& lines,
@@ -697,11 +628,9 @@ void CheckButton(const StickOptions& options, const ButtonRow& row, const SetupL
             if (lines.nToolHiddenByMark == n)
                 return;
             // Every button is always shown, configured or not.
-            report.findings.push_back(Say("按钮 %d（%s）没有配置（setup.ini 里%s）：八个按钮总是都显示，点击它会显示错误框“%s”；"
-                                          "请在 [Tools_%d] 里设置 Path（或 DefaultPath）。", n, pszCaption,
-                                          row.bSection ? Say("的 [Tools_%d] 没有 Path 和 DefaultPath", n).c_str()
-                                                       : Say("没有 [Tools_%d] 这一节", n).c_str(),
-                                          kNotFoundBox, n));
+            const std::string strMissing = row.bSection ? Say("的 [Tools_%d] 没有 Path 和 DefaultPath", n)
+                                                        : Say("没有 [Tools_%d] 这一节", n);
+            report.Add<Finding::BUTTON_NOT_CONFIGURED>(n, pszCaption, strMissing.c_str(), kNotFoundBox, n);
             return;
         }
         std::string strWhy;
@@ -710,17 +639,14 @@ void CheckButton(const StickOptions& options, const ButtonRow& row, const SetupL
         else
             strWhy = "DefaultPath " + WhereNot(options.strSystemDrive, row.strDefaultPath) + "，Path " +
                      WhereNot(options.strProgramDir, row.strPath);
-        report.findings.push_back(Say("按钮 %d（%s）找不到文件：%s；点击时会显示“%s”；请把工具放到盘上或改正路径。",
-                                      n, pszCaption, strWhy.c_str(), kNotFoundBox));
+        report.Add<Finding::BUTTON_FILE_MISSING>(n, pszCaption, strWhy.c_str(), kNotFoundBox);
         return;
     }
     case ToolChoice::SYSTEM_DRIVE: {
         ToolChoice onStick = ChooseToolFile(CString(), CString(), options.strProgramDir, row.strPath);
         if (onStick.nSource == ToolChoice::NOT_FOUND)
-            report.findings.push_back(Say("按钮 %d（%s）只是因为本机系统盘上有 %s 才能打开，盘上的 Path %s："
-                                          "在没有装这个程序的电脑上会显示错误框；请把工具放到盘上并设置 Path。",
-                                          n, pszCaption, Shown(row.choice.strFile).c_str(),
-                                          WhereNot(options.strProgramDir, row.strPath).c_str()));
+            report.Add<Finding::BUTTON_ONLY_ON_THIS_MACHINE>(n, pszCaption, Shown(row.choice.strFile).c_str(),
+                                                             WhereNot(options.strProgramDir, row.strPath).c_str());
         break;
     }
     case ToolChoice::PROGRAM_DIR:
@@ -735,27 +661,40 @@ void CheckLauncher(const CString& strRoot, StickReport& report)
     const CString strLauncher = strRoot + "\\" + kLauncherName;
     const DWORD nAttributes = Attributes(strLauncher);
     if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        report.findings.push_back(Say("%s 里没有 %s：启动器不在这个文件夹里，这里的 setup.ini 不会有人用；"
-                                      "请给出 Velmora.exe 所在的文件夹，或把 Velmora.exe 复制到这里。",
-                                      static_cast<LPCSTR>(strRoot), kLauncherName));
+        report.Add<Finding::NO_LAUNCHER>(static_cast<LPCSTR>(strRoot), kLauncherName);
         return;
     }
     const ProgramFault nFault = CheckProgramFile(strLauncher);
     if (nFault != ProgramFault::NONE && nFault != ProgramFault::DOS)
-        report.findings.push_back(Say("启动器 %s %s", static_cast<LPCSTR>(strLauncher),
-                                      ProgramFaultText(nFault).c_str()));
+        report.Add<Finding::LAUNCHER_CANNOT_RUN>(static_cast<LPCSTR>(strLauncher), ProgramFaultText(nFault).c_str());
+}
+
+// Say and FillIn: the format filled in as program text.
+std::string SayV(LPCSTR pszFormat, va_list args)
+{
+    CString str;
+    str.FormatV(pszFormat, args);
+    return std::string(static_cast<LPCSTR>(str), str.GetLength());
 }
 
 } // namespace
+
+std::string FillIn(LPCSTR pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    std::string str = SayV(pszFormat, args);
+    va_end(args);
+    return str;
+}
 
 std::string Say(LPCSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
-    CString str;
-    str.FormatV(pszFormat, args);
+    std::string str = SayV(pszFormat, args);
     va_end(args);
-    return std::string(static_cast<LPCSTR>(str), str.GetLength());
+    return str;
 }
 
 std::string SystemMessage(DWORD nError)
@@ -808,16 +747,14 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
     }
 
     CheckLauncher(strRoot, report);
-    CheckFolderDlls(strRoot, report.findings);
+    CheckFolderDlls(strRoot, report);
     const CString strToolFolder = ToolFolderPath(strRoot);
     const CString strSetup = SetupFilePath(strRoot);
     bool bRead = false;
     SetupText setup;
     SetupLines lines;
     if (!IsFolder(strToolFolder))
-        report.findings.push_back(Say("盘上没有文件夹“驱动和软件”（应在 %s）：启动器在那里找 setup.ini，"
-                                      "找不到就每个按钮都提示“%s”；请在 Velmora.exe 旁边建这个文件夹并放入 setup.ini。",
-                                      static_cast<LPCSTR>(strToolFolder), kNotFoundBox));
+        report.Add<Finding::NO_TOOL_FOLDER>(static_cast<LPCSTR>(strToolFolder), kNotFoundBox);
     else
         CheckSetupFile(options, strSetup, setup, lines, report, bRead, strError);
     if (!strError.empty())
@@ -844,15 +781,12 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
         // A cut Description changes nothing anybody sees: the window never shows it.
         if (const SetupLine* pLine = lines.used[n - 1][KEY_DESCRIPTION])
             if (pLine->strValue.size() > TOOL_VALUE_MAX_BYTES)
-                report.notes.push_back(Say("第 %d 行：[Tools_%d] 的 Description 有 %d 字节，启动器只读到前 1,023 字节；"
-                                           "启动器从不显示说明，所以这不影响点击。", pLine->nLine, n,
-                                           static_cast<int>(pLine->strValue.size())));
+                report.Add<Finding::DESCRIPTION_CUT>(pLine->nLine, n, static_cast<int>(pLine->strValue.size()));
     }
     if (!bRead || !bAnyConfigured) {
         // One finding for all eight buttons.
         if (bRead)
-            report.findings.push_back(Say("setup.ini 里没有哪个按钮设置了 Path 或 DefaultPath：每个按钮都会提示“%s”；"
-                                          "请为要用的按钮填写 [Tools_1] 到 [Tools_8]。", kNotFoundBox));
+            report.Add<Finding::NOTHING_CONFIGURED>(kNotFoundBox);
         return TRUE;
     }
     for (const ButtonRow& row : report.rows)

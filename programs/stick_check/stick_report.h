@@ -6,9 +6,11 @@
 #include "framework/win32.h"
 #include "framework/c_string.h"
 #include "launcher/tool_table.h"
+#include "programs/stick_check/findings.h"
 #include "programs/stick_check/shell_view.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct StickOptions
@@ -31,6 +33,9 @@ struct ButtonRow
     ShellOpen open;            // what the shell then does with it
 };
 
+// The format of a sentence filled in; Add has checked its blanks.
+std::string FillIn(LPCSTR pszFormat, ...);
+
 struct StickReport
 {
     std::vector<ButtonRow> rows;
@@ -41,6 +46,18 @@ struct StickReport
     // Worth knowing but changing no click (a cut Description, a line that
     // looks like a comment and is none): they leave the exit status alone.
     std::vector<std::string> notes;
+
+    // The sentence of kind K (findings.h) with its blanks filled in, added
+    // to the findings or the notes as its row says.
+    template <Finding K, typename... Args>
+    void Add(Args... args)
+    {
+        constexpr char kConversions[] = { ConversionFor<Args>()..., '\0' };
+        static_assert(FormatTakes(RowOf(K).pszFormat, kConversions),
+                      "the arguments do not fit the blanks of the sentence");
+        std::string strSentence = FillIn(RowOf(K).pszFormat, args...);
+        (RowOf(K).nWeight == Weight::COUNTS ? findings : notes).push_back(std::move(strSentence));
+    }
 };
 
 // Checks the stick. FALSE, with the reason in strError, when it cannot be
