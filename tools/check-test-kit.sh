@@ -81,9 +81,11 @@ run_kit() (
     done
     # The runner waits for a key when its console is its own; one key ends it.
     sleep 1
-    for window in $(xdotool search --name 'RunTests' 2>/dev/null); do
+    windows=$(xdotool search --name 'RunTests' 2>/dev/null || true)
+    for window in $windows; do
         xdotool key --window "$window" space 2>/dev/null || true
     done
+    echo "console windows of the runner: ${windows:-none}"  # into the prefix's log
     timeout 60 wineserver -w || { echo "check-test-kit: $arch: the runner did not end after its report and a key" >&2; exit 1; }
     heartbeat=$unpacked/test_kit_check_hang.exe.heartbeat
     if [ -f "$heartbeat" ]; then
