@@ -60,7 +60,10 @@ with this machine's fonts, and whether the window is whole on the screen at
 this machine's scale.
 
 How to run it: unpack the whole archive into a folder of its own (on the
-desktop or a stick: not into a folder of the programs), then double-click
+desktop or a stick: not into a folder of the programs). Its Chinese folder
+names are stored as a Chinese Windows' zip folder reads them: on a Windows
+of another language, unpack it with 7-Zip or WinRAR, which read their
+Unicode form. Then double-click
 RunTests.exe. A console window shows each test as it runs; it takes a few
 minutes. Do not use the mouse or the keyboard while it runs: some tests move
 the pointer and press keys in windows of their own. When it is done, it
