@@ -7,10 +7,10 @@ int main(void)
     printf("[==========] Running 1 test from 1 test suite.\n");
     printf("[ RUN      ] KitCheck.Crashes\n");
     fflush(stdout);
-    /* An access violation that the compiler cannot see coming. */
-    volatile int* volatile nowhere = (int*)(INT_PTR)GetCurrentProcessId();
-    nowhere = (int*)((INT_PTR)nowhere & 0);
-    *nowhere = 1;
+    /* An access violation nobody handles, raised as the processor would
+     * (a write through a null pointer is a trap of its own in the hardened
+     * build). */
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, NULL);
     printf("[       OK ] KitCheck.Crashes (0 ms)\n");
     return 0;
 }
