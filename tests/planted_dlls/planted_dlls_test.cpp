@@ -397,7 +397,12 @@ private:
 
     bool CheckReport(int nExit, std::string& why) const
     {
-        const std::string report = testfiles::ReadBytes(ReportPath());
+        std::string report = testfiles::ReadBytes(ReportPath());
+        // Off code page 936 StickCheck writes a file in UTF-8 with its mark.
+        std::wstring wide;
+        if (report.compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+            WideFromUtf8(report.data() + 3, static_cast<int>(report.size() - 3), wide))
+            report = Gbk(wide.c_str());
         // Findings on purpose: the buttons it leaves unconfigured.
         if (nExit != 1 || report.find("打开快捷方式 " + Tools() + "\\LinkTarget.lnk") == std::string::npos ||
             report.find(Tools() + "\\LinkTarget.exe") == std::string::npos) {
