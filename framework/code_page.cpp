@@ -187,6 +187,25 @@ std::string BytesFromWide(const std::wstring& text, UINT nCodePage)
     return bytes;
 }
 
+BOOL WideFromCodePage(const std::string& bytes, UINT nCodePage, std::wstring& text)
+{
+    text.clear();
+    if (!::IsValidCodePage(nCodePage))
+        return FALSE;
+    if (bytes.empty())
+        return TRUE;
+    const int nBytes = static_cast<int>(bytes.size());
+    int n = ::MultiByteToWideChar(nCodePage, 0, bytes.data(), nBytes, nullptr, 0);
+    if (n <= 0)
+        return FALSE;
+    text.resize(n);
+    if (::MultiByteToWideChar(nCodePage, 0, bytes.data(), nBytes, &text[0], n) != n) {
+        text.clear();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL MachineUsesProgramCodePage() { return ::GetACP() == PROGRAM_CODE_PAGE; }
 
 namespace {

@@ -7,8 +7,9 @@
 //   PathFromWide         a path from the system as program text: a part GBK
 //                        cannot hold goes by its short (8.3) name, never '?'
 //   IsLeadByte, NextChar double-byte characters of the program's code page
-//   WideFromUtf8, BytesFromWide  UTF-8 and other code pages, for files and
-//                        output that are not program text
+//   WideFromUtf8, BytesFromWide, WideFromCodePage  UTF-8 and other code
+//                        pages, for files and output that are not program
+//                        text, and for names another program decoded
 //   MachineUsesProgramCodePage  whether the machine's ANSI code page is 936
 //   WideLogFont, ProgramLogFont a font description with its face name in
 //                        UTF-16 for the system, in GBK for the program
@@ -92,6 +93,11 @@ BOOL WideFromUtf8(const char* pch, int nBytes, std::wstring& text);
 // UTF-16 in the given code page (CP_UTF8, or a console's), for bytes that
 // leave the program for a reader other than the system's text calls.
 std::string BytesFromWide(const std::wstring& text, UINT nCodePage);
+
+// Bytes read in the given code page as the system reads them by default
+// (no MB_ERR_INVALID_CHARS: what another program that decoded them without
+// care got). FALSE (and text empty) when the machine has no such code page.
+BOOL WideFromCodePage(const std::string& bytes, UINT nCodePage, std::wstring& text);
 
 // TRUE on a machine whose ANSI code page is the program's own, where the
 // system's ANSI conversions agree with ours.

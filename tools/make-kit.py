@@ -7,21 +7,29 @@ Usage: make-kit.py --version V --commit C --time SECONDS --out KIT.zip
                    --velmora Velmora.exe --stick-check StickCheck.exe [--kit-dir kit/]
 
 The archive holds, in this order:
-    Velmora.exe, StickCheck.exe, 驱动和软件/, 驱动和软件/setup.ini,
-    制作说明.txt, SHA256SUMS
-setup.ini and the guide are made from kit/ (UTF-8 there): @VERSION@ and
-@COMMIT@ filled in, lines ended with CR LF, encoded in GBK, which is how the
-launcher reads setup.ini on every machine and how Notepad on a Chinese
-Windows reads a text file from XP on. SHA256SUMS is in the format of
-sha256sum: "<sum>  <name>" per line, names relative to the root, in UTF-8.
+    README-FIRST.txt, Velmora.exe, StickCheck.exe, 驱动和软件/,
+    驱动和软件/setup.ini, 制作说明.txt, SHA256SUMS.txt
+The three texts are made from kit/ (UTF-8 there), @VERSION@ and @COMMIT@
+filled in, lines ended with CR LF. setup.ini and the guide are encoded in
+GBK, which is how the launcher reads setup.ini on every machine and how
+Notepad on a Chinese Windows reads a text file from XP on. README-FIRST.txt,
+the one name every unpacker gets right, is UTF-8 with a byte-order mark, so
+that Notepad on any Windows from XP on shows its Chinese and its English.
+SHA256SUMS.txt is in the format of sha256sum, "<sum>  <name>" per line, names
+relative to the root in UTF-8 (what sha256sum finds on any machine whose
+names are Unicode), lines ended with CR LF (which sha256sum -c accepts and
+every Notepad shows as lines).
 
 Every entry carries the same time (the commit's, in UTC: an archive keeps no
 time zone) and plain MS-DOS attributes, so that nothing of the machine or the
-moment of the build reaches the archive. Names are stored in GBK, the OEM
-code page that a Chinese Windows' own zip folder reads them in (from XP on),
-with their UTF-8 form in an Info-ZIP Unicode Path field (0x7075), which
-7-Zip, WinRAR and unzip read on any machine. The archive is written beside
-its place and put there whole: never a half-written kit.
+moment of the build reaches the archive. Names are stored in GBK without the
+UTF-8 flag, the OEM code page that a Chinese Windows' own zip folder reads
+them in (from XP on), with their UTF-8 form in an Info-ZIP Unicode Path field
+(0x7075), which 7-Zip and unzip read on any machine. A zip folder of another
+code page gets the two Chinese names wrong: README-FIRST.txt says so and how
+to mend it, and StickCheck recognises the misread names (README.md,
+"Releasing", says why this form). The archive is written beside its place and
+put there whole: never a half-written kit.
 """
 import argparse
 import hashlib
@@ -34,15 +42,18 @@ import zlib
 
 TOOL_FOLDER = '驱动和软件'
 GUIDE = '制作说明.txt'
+FIRST_READ = 'README-FIRST.txt'
+SUMS = 'SHA256SUMS.txt'
 
 
 class KitError(Exception):
     pass
 
 
-def stick_text(path, fields):
+def stick_text(path, fields, encoding='gbk'):
     """A text file of kit/ as it goes on the stick: placeholders filled in,
-    CR LF line ends, GBK. A character GBK lacks stops the kit."""
+    CR LF line ends, GBK (or the encoding given). A character the encoding
+    lacks stops the kit."""
     with open(path, encoding='utf-8') as f:
         text = f.read()
     for name, value in fields.items():
@@ -51,9 +62,9 @@ def stick_text(path, fields):
     out = []
     for number, line in enumerate(lines, 1):
         try:
-            out.append(line.encode('gbk'))
+            out.append(line.encode(encoding))
         except UnicodeEncodeError as e:
-            raise KitError('%s line %d: "%s" has no GBK form' % (path, number, line[e.start:e.end]))
+            raise KitError('%s line %d: "%s" has no %s form' % (path, number, line[e.start:e.end], encoding.upper()))
     return b'\r\n'.join(out)
 
 
@@ -102,14 +113,14 @@ def zip_archive(entries, seconds):
 
 
 def sums_file(files):
-    return ''.join('%s  %s\n' % (hashlib.sha256(data).hexdigest(), name) for name, data in files).encode('utf-8')
+    return ''.join('%s  %s\r\n' % (hashlib.sha256(data).hexdigest(), name) for name, data in files).encode('utf-8')
 
 
-def kit_entries(velmora, stick_check, setup, guide):
-    files = [('Velmora.exe', velmora), ('StickCheck.exe', stick_check),
+def kit_entries(first_read, velmora, stick_check, setup, guide):
+    files = [(FIRST_READ, first_read), ('Velmora.exe', velmora), ('StickCheck.exe', stick_check),
              (TOOL_FOLDER + '/setup.ini', setup), (GUIDE, guide)]
     sums = sums_file(files)
-    entries = files[:2] + [(TOOL_FOLDER + '/', b'')] + files[2:] + [('SHA256SUMS', sums)]
+    entries = files[:3] + [(TOOL_FOLDER + '/', b'')] + files[3:] + [(SUMS, sums)]
     return entries, sums
 
 
@@ -145,12 +156,13 @@ def main():
             stick_check = f.read()
         setup = stick_text(os.path.join(args.kit_dir, 'setup.ini'), fields)
         guide = stick_text(os.path.join(args.kit_dir, GUIDE), fields)
-        entries, sums = kit_entries(velmora, stick_check, setup, guide)
+        first_read = b'\xef\xbb\xbf' + stick_text(os.path.join(args.kit_dir, FIRST_READ), fields, 'utf-8')
+        entries, sums = kit_entries(first_read, velmora, stick_check, setup, guide)
         write_whole(args.out, zip_archive(entries, args.time))
     except (OSError, KitError) as e:
         print('make-kit: %s' % e, file=sys.stderr)
         return 1
-    sys.stdout.write(sums.decode('utf-8'))
+    sys.stdout.write(sums.decode('utf-8').replace('\r\n', '\n'))
     return 0
 
 

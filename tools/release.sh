@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # The release command: from a clean work tree, builds the release
-# configuration in build-release/ and writes the stick kit
-#   dist/Velmora-VERSION-COMMIT.zip
+# configuration in build-release/ and writes the stick kit and its release
+# note into dist/:
+#   dist/Velmora-VERSION-COMMIT.zip            the kit, unsigned
+#   dist/Velmora-VERSION-COMMIT-signed.zip     the kit, signed
+#   dist/NAME.note.txt                         beside each: its release note
 # (VERSION is the program's own, from the About box of res/velmora.rc; COMMIT
-# the commit's short name), then prints its path and its sums.
+# the commit's short name), then prints their paths and the sums.
+#
+# The release note is the trust anchor of a kit: the version, the commit,
+# the archive's SHA-256 and, for a signed kit, the signer, the certificate's
+# fingerprints and whether the signatures carry a time stamp. It is meant to
+# be published apart from the archive (README.md, "Releasing"): the sums
+# inside the archive travel with the files they list and prove only that
+# the unpacking is complete.
 #
 # The same commit gives the same archive, byte for byte, wherever and
 # whenever it is built: the programs' time stamps are the commit's time,
@@ -15,7 +25,9 @@
 # verified before the archive is written (tools/sign.sh); without them the
 # kit is unsigned, and the command says so. Either way the archive is written
 # only once every program carries what the shipped images carry
-# (cmake/image_check.py).
+# (cmake/image_check.py). A file already in dist/ is never replaced: the same
+# bytes again are kept and said so, other bytes under the same name stop the
+# command before anything is put there.
 # Usage: tools/release.sh
 #        tools/release.sh --tests   the test kit instead, for a real Windows:
 #            dist/Velmora-tests-VERSION-COMMIT.zip from the test build
@@ -100,14 +112,97 @@ else
     python3 "$root/cmake/image_check.py" --manifest "$root/res/velmora.manifest" "${programs[@]}"
 fi
 
-kit=$root/dist/Velmora-$version-$short.zip
+name=Velmora-$version-$short${sign:+-signed}
+out=$build/out
+rm -rf "$out"
+mkdir -p "$out"
 echo
-echo "kit: $kit"
-python3 "$root/tools/make-kit.py" --version "$version" --commit "$short" --time "$epoch" --out "$kit" \
+echo "kit: $root/dist/$name.zip"
+python3 "$root/tools/make-kit.py" --version "$version" --commit "$short" --time "$epoch" --out "$out/$name.zip" \
         --velmora "$stage/Velmora.exe" --stick-check "$stage/StickCheck.exe" | sed 's/^/    /'
-sha256sum "$kit" | sed 's/ .*//; s/^/archive: /'
+archive_sum=$(sha256sum "$out/$name.zip" | sed 's/ .*//')
+
+# The release note: ASCII keys a script can read, the values, and what a
+# preparer does with them; UTF-8 with CR LF, so that Notepad shows its lines.
+note() {
+    echo "Velmora $version stick kit: release note / 发布说明"
+    echo
+    echo "Publish this note apart from the archive. Before unpacking, the archive's"
+    echo "SHA-256 must be the one below; the sums inside the archive only show that"
+    echo "the unpacking is complete."
+    echo "请把本说明和压缩包分开发布。解压之前，压缩包的 SHA-256 必须和下面的一样；"
+    echo "包里的校验值只能说明解压完整。"
+    echo
+    echo "version: $version"
+    echo "commit: $commit"
+    echo "archive: $name.zip"
+    echo "archive SHA-256: $archive_sum"
+    if [ -z "${sign:-}" ]; then
+        echo "signed: no (Velmora.exe and StickCheck.exe carry no signature)"
+        return
+    fi
+    local signer subject sha1 sha256 expires
+    while IFS='=' read -r key value; do
+        case $key in
+            signer) signer=$value ;; subject) subject=$value ;; sha1) sha1=$value ;;
+            sha256) sha256=$value ;; expires) expires=$value ;;
+        esac
+    done < <(bash "$root/tools/sign.sh" --describe)
+    if [ -z "${sha256:-}" ]; then
+        echo "release: the signing certificate could not be described (tools/sign.sh --describe)" >&2
+        return 1
+    fi
+    echo "signed: yes, Velmora.exe and StickCheck.exe (Authenticode, SHA-256)"
+    echo "signer: $signer"
+    echo "certificate subject: $subject"
+    echo "certificate SHA-1 thumbprint: $sha1"
+    echo "certificate SHA-256: $sha256"
+    echo "certificate valid until: $expires"
+    if [ -n "${VELMORA_SIGN_TIMESTAMP_URL:-}" ]; then
+        echo "time stamp: yes (the signatures stay valid after the certificate expires)"
+    else
+        echo "time stamp: no (the signatures stop showing as valid once the certificate expires)"
+    fi
+    echo
+    echo "Explorer: right-click the program, Properties, Digital Signatures: the name of"
+    echo "the signer is the one above; Details, View Certificate, Details: the thumbprint."
+    echo "资源管理器：右键点击程序 → 属性 → 数字签名：签名者姓名应是上面的 signer；"
+    echo "详细信息 → 查看证书 → 详细信息：指纹应是上面的 SHA-1 thumbprint。"
+}
+note >"$out/note"
+sed 's/$/\r/' "$out/note" >"$out/$name.note.txt"
+
+# Into dist/, never over a file that is there: the same bytes again are
+# kept, anything else under the same name is the maintainer's to move.
+mkdir -p "$root/dist"
+for file in "$name.zip" "$name.note.txt"; do
+    if [ -e "$root/dist/$file" ] && ! cmp -s "$out/$file" "$root/dist/$file"; then
+        echo "release: dist/$file is there already, with other bytes; it is not replaced:" >&2
+        echo "release: move or remove it (and its note or kit) first; the new one is in $out/" >&2
+        exit 1
+    fi
+done
+for file in "$name.zip" "$name.note.txt"; do
+    if [ -e "$root/dist/$file" ]; then
+        echo "dist/$file: there already, byte for byte the same: kept"
+    else
+        # A hard link claims the name in one step and fails on a name taken
+        # meanwhile; a copy in dist/ first where dist/ is another file system.
+        if ! ln "$out/$file" "$root/dist/$file" 2>/dev/null; then
+            cp "$out/$file" "$root/dist/.$file.new"
+            ln "$root/dist/.$file.new" "$root/dist/$file" || { rm -f "$root/dist/.$file.new"; exit 1; }
+            rm -f "$root/dist/.$file.new"
+        fi
+    fi
+done
+echo "archive: $archive_sum"
+echo "note: $root/dist/$name.note.txt (publish it apart from the archive)"
 if [ -n "${sign:-}" ]; then
     echo "signed: Velmora.exe and StickCheck.exe, with $VELMORA_SIGN_PFX${VELMORA_SIGN_TIMESTAMP_URL:+, time-stamped}"
+    if [ -z "${VELMORA_SIGN_TIMESTAMP_URL:-}" ]; then
+        echo "no time stamp: the signatures stop showing as valid once the certificate expires" \
+             "($(tr -d '\r' <"$out/note" | sed -n 's/^certificate valid until: //p')); VELMORA_SIGN_TIMESTAMP_URL adds one"
+    fi
 else
     echo "unsigned: no certificate given (VELMORA_SIGN_PFX and VELMORA_SIGN_PASSWORD sign the programs)"
 fi

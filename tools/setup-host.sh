@@ -7,13 +7,14 @@
 # a test loads for itself), the zh_CN locale and those of the code-page suites
 # (en_US, zh_TW, ja_JP), Python (a build step and a test), the coverage
 # report (gcovr), and what signs and checks the kit of tools/release.sh
-# (osslsigncode, openssl, unzip).
+# (osslsigncode, openssl, unzip, and 7-Zip, one of the unpackers the kit
+# test reads the archive with).
 # Idempotent: does nothing when everything is present.
 source "$(dirname "$0")/stop-says-why.sh"
 
 packages=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 wine wine32:i386 wine64
           xvfb xdotool x11-apps x11-utils imagemagick fonts-wqy-zenhei fonts-wine locales googletest
-          python3 python3-pil gcovr osslsigncode openssl unzip)
+          python3 python3-pil gcovr osslsigncode openssl unzip p7zip-full)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 

@@ -4,6 +4,9 @@
 # kit's programs with it).
 # Usage: tools/sign.sh PROGRAM.exe...
 #        tools/sign.sh --check      only sees that the settings open the PFX
+#        tools/sign.sh --describe   prints the signing certificate, as the
+#                                   release note gives it: one NAME=VALUE a line
+#                                   (signer, subject, sha1, sha256, expires)
 #   VELMORA_SIGN_PFX             the certificate and its key, a PKCS #12 file
 #   VELMORA_SIGN_PASSWORD        its password (set it empty for a file without one)
 #   VELMORA_SIGN_TIMESTAMP_URL   optional: an RFC 3161 time-stamp server, so
@@ -18,8 +21,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/stop-says-why.sh"
 
 check_only=""
+describe=""
 if [ "${1:-}" = --check ]; then
     check_only=yes
+    shift
+elif [ "${1:-}" = --describe ]; then
+    describe=yes
     shift
 elif [ $# -eq 0 ]; then
     echo "sign: usage: tools/sign.sh PROGRAM.exe... (or --check)" >&2
@@ -46,6 +53,19 @@ if ! pfx_certificates -out "$work/certificates.pem" && ! pfx_certificates -legac
     exit 1
 fi
 if [ -n "$check_only" ]; then
+    exit 0
+fi
+if [ -n "$describe" ]; then
+    # The leaf certificate: the one the signatures name as their signer.
+    (pfx_certificates -clcerts || pfx_certificates -legacy -clcerts) >"$work/signer.pem"
+    x509() { openssl x509 -in "$work/signer.pem" -noout "$@"; }
+    hex() { sed 's/.*=//; s/://g' | tr 'A-F' 'a-f'; }
+    # Windows' Digital Signatures tab names the signer by the common name.
+    echo "signer=$(x509 -subject -nameopt multiline,-esc_msb,utf8 | sed -n 's/^ *commonName *= *//p' | head -n 1)"
+    echo "subject=$(x509 -subject -nameopt oneline,-esc_msb,utf8 | sed 's/^subject= *//')"
+    echo "sha1=$(x509 -fingerprint -sha1 | hex)"
+    echo "sha256=$(x509 -fingerprint -sha256 | hex)"
+    echo "expires=$(date -u -d "$(x509 -enddate | sed 's/^notAfter=//')" '+%Y-%m-%d %H:%M UTC')"
     exit 0
 fi
 cp "$work/certificates.pem" "$work/authorities.pem"

@@ -14,6 +14,8 @@ enum class Finding
     LAUNCHER_CANNOT_RUN,
     DLL_BESIDE_LAUNCHER,
     NO_TOOL_FOLDER,
+    TOOL_FOLDER_MISREAD,
+    GUIDE_MISREAD,
     // setup.ini as a file
     SETUP_IS_FOLDER,
     NO_SETUP,
@@ -113,6 +115,18 @@ constexpr FindingRow kFindingRows[] = {
     { Finding::NO_TOOL_FOLDER, Weight::COUNTS,
       "盘上没有文件夹“驱动和软件”（应在 %s）：启动器在那里找 setup.ini，"
       "找不到就每个按钮都提示“%s”；请在 Velmora.exe 旁边建这个文件夹并放入 setup.ini。" },
+    // No folder 驱动和软件, but one whose name is it misread by an unpacker
+    // (misread_names.h): the name found, how the archive stored it, the code
+    // page it was read in, who reads in it; the last %s renames the guide too.
+    { Finding::TOOL_FOLDER_MISREAD, Weight::COUNTS,
+      "盘上没有文件夹“驱动和软件”，但 Velmora.exe 旁边有文件夹“%s”：这是压缩包里以 %s "
+      "保存的名字“驱动和软件”按代码页 %d 读错的样子，%s解压时会这样。启动器找不到 setup.ini，"
+      "每个按钮都会提示“%s”；请删掉解压出来的文件，用 7-Zip 重新解压（见 README-FIRST.txt），"
+      "或者把这个文件夹改名为“驱动和软件”%s。" },
+    // The folder is right, but the guide 制作说明.txt is there only misread.
+    { Finding::GUIDE_MISREAD, Weight::NOTE,
+      "Velmora.exe 旁边的“%s”是压缩包里以 %s 保存的说明“制作说明.txt”按代码页 %d 读错的名字，"
+      "%s解压时会这样；请把它改名为“制作说明.txt”。" },
 
     // -- setup.ini as a file --
     // setup.ini is a folder.

@@ -4,6 +4,7 @@
 #include "framework/code_page.h"
 #include "launcher/profile_file.h"
 #include "programs/stick_check/folder_dlls.h"
+#include "programs/stick_check/misread_names.h"
 #include "programs/stick_check/setup_text.h"
 
 #include <ctype.h>
@@ -18,6 +19,9 @@ enum KeyIndex { KEY_PATH, KEY_DESCRIPTION, KEY_DEFAULT_PATH, KEY_COUNT };
 const char* const kKeys[KEY_COUNT] = { "Path", "Description", "DefaultPath" };
 const char kNotFoundBox[] = "没有找到配置的可执行程序!";
 const char kLauncherName[] = "Velmora.exe";
+// The names the kit gives the tool folder and the guide beside the launcher.
+const char kToolFolderName[] = "驱动和软件";
+const char kGuideName[] = "制作说明.txt";
 
 bool SameNoCase(const std::string& a, LPCSTR b) { return CString(a.c_str()).CompareNoCase(b) == 0; }
 
@@ -753,10 +757,24 @@ BOOL CheckStick(const StickOptions& options, StickReport& report, std::string& s
     bool bRead = false;
     SetupText setup;
     SetupLines lines;
-    if (!IsFolder(strToolFolder))
+    // An unpacker that read the archive's names in another code page leaves
+    // the two Chinese names misread beside the launcher.
+    MisreadName folder, guide;
+    const bool bGuideMisread = !Exists(strRoot + "\\" + kGuideName) &&
+                               FindMisreadName(strRoot, kGuideName, FALSE, guide);
+    const std::string strRenameGuide =
+        bGuideMisread ? Say("，把说明“%s”改名为“%s”", static_cast<LPCSTR>(guide.strShown), kGuideName) : "";
+    if (!IsFolder(strToolFolder) && FindMisreadName(strRoot, kToolFolderName, TRUE, folder))
+        report.Add<Finding::TOOL_FOLDER_MISREAD>(static_cast<LPCSTR>(folder.strShown), folder.pszStored,
+                                                 static_cast<int>(folder.nCodePage), folder.pszReader, kNotFoundBox,
+                                                 strRenameGuide.c_str());
+    else if (!IsFolder(strToolFolder))
         report.Add<Finding::NO_TOOL_FOLDER>(static_cast<LPCSTR>(strToolFolder), kNotFoundBox);
     else
         CheckSetupFile(options, strSetup, setup, lines, report, bRead, strError);
+    if (bGuideMisread && IsFolder(strToolFolder))
+        report.Add<Finding::GUIDE_MISREAD>(static_cast<LPCSTR>(guide.strShown), guide.pszStored,
+                                           static_cast<int>(guide.nCodePage), guide.pszReader);
     if (!strError.empty())
         return FALSE;
 

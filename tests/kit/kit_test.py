@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 import zipfile
 import zlib
@@ -24,12 +25,48 @@ import zlib
 ARGS = None
 WHEN = 1767225600  # 2026-01-01 00:00:00 UTC
 CAPTIONS = ['自动备份', '数据恢复', '硬盘自测', '病毒防护', '文件粉碎', '分区演示', '个人空间', '清痕工具']
-ORDER = ['Velmora.exe', 'StickCheck.exe', '驱动和软件/', '驱动和软件/setup.ini', '制作说明.txt', 'SHA256SUMS']
+ORDER = ['README-FIRST.txt', 'Velmora.exe', 'StickCheck.exe', '驱动和软件/', '驱动和软件/setup.ini', '制作说明.txt',
+         'SHA256SUMS.txt']
+DESCRIPTIONS = ['打开备份程序，把文件备份到别处', '打开数据恢复程序，找回删掉的文件', '打开硬盘检测程序，查看硬盘是否健康',
+                '打开杀毒程序，查杀电脑和盘上的病毒', '打开文件粉碎程序，删掉的文件不能再恢复', '打开分区演示程序，看怎样给硬盘分区',
+                '打开个人空间，存放自己的文件', '打开清痕工具，清除使用电脑留下的痕迹']
+
+
+COMMIT = '0123456789ab'
+
+
+def program_version():
+    """The program version of the About box, as tools/release.sh reads it."""
+    with open(os.path.join(ARGS.root, 'res', 'velmora.rc'), encoding='utf-8') as f:
+        found = re.findall(r'"程序版本：([0-9.]+)"', f.read())
+    assert len(found) == 1, found
+    return found[0]
+
+
+def file_version(path):
+    """The file version of a program's version resource (VS_FIXEDFILEINFO)."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    at = data.find(struct.pack('<I', 0xFEEF04BD))
+    assert at > 0, path + ' has no version resource'
+    ms, ls = struct.unpack_from('<II', data, at + 8)
+    return '%d.%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+
+
+def decoded_report(out):
+    """StickCheck's output: UTF-8 with a mark into a pipe, else GBK."""
+    return out[3:].decode('utf-8') if out.startswith(b'\xef\xbb\xbf') else out.decode('gbk')
+
+
+def stick_check(*args, cwd=None):
+    run = subprocess.run([ARGS.wine, ARGS.stick_check] + list(args), capture_output=True,
+                         stdin=subprocess.DEVNULL, timeout=120, cwd=cwd)
+    return run.returncode, decoded_report(run.stdout) + decoded_report(run.stderr)
 
 
 def make_kit(out, kit_dir=None, when=WHEN, env=None, cwd=None):
     command = [sys.executable, os.path.join(ARGS.root, 'tools', 'make-kit.py'),
-               '--version', '1.1.0.906', '--commit', '0123456789ab', '--time', str(when), '--out', out,
+               '--version', program_version(), '--commit', COMMIT, '--time', str(when), '--out', out,
                '--velmora', ARGS.velmora, '--stick-check', ARGS.stick_check]
     if kit_dir:
         command += ['--kit-dir', kit_dir]
@@ -105,13 +142,23 @@ class Kit(unittest.TestCase):
         subprocess.run(['unzip', '-q', self.kit, '-d', root], check=True)
         found = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
         self.assertEqual(found, sorted(n for n in ORDER if not n.endswith('/')))
-        checked = subprocess.run(['sha256sum', '--strict', '-c', 'SHA256SUMS'], cwd=root, capture_output=True)
+        # CR LF lines, for every Notepad, which sha256sum -c still reads.
+        untranslated = dict(os.environ, LC_ALL='C')
+        checked = subprocess.run(['sha256sum', '--strict', '-c', 'SHA256SUMS.txt'], cwd=root, capture_output=True,
+                                 env=untranslated)
         self.assertEqual(checked.returncode, 0, checked.stdout.decode() + checked.stderr.decode())
-        sums = self.files['SHA256SUMS'].decode('utf-8')
-        self.assertRegex(sums, r'\A([0-9a-f]{64}  [^\n]+\n){4}\Z')
+        self.assertEqual(checked.stdout.decode('utf-8').count(': OK\n'), 5)
+        sums = self.files['SHA256SUMS.txt'].decode('utf-8')
+        self.assertRegex(sums, r'\A([0-9a-f]{64}  [^\r\n]+\r\n){5}\Z')
         self.assertEqual([line.split('  ', 1)[1] for line in sums.splitlines()],
-                         ['Velmora.exe', 'StickCheck.exe', '驱动和软件/setup.ini', '制作说明.txt'])
-        self.assertEqual(self.printed, sums)
+                         ['README-FIRST.txt', 'Velmora.exe', 'StickCheck.exe', '驱动和软件/setup.ini', '制作说明.txt'])
+        self.assertEqual(self.printed, sums.replace('\r\n', '\n'))
+        # A changed file is told.
+        with open(os.path.join(root, '驱动和软件', 'setup.ini'), 'ab') as f:
+            f.write(b'[Tools_9]\r\n')
+        checked = subprocess.run(['sha256sum', '-c', 'SHA256SUMS.txt'], cwd=root, capture_output=True, env=untranslated)
+        self.assertEqual(checked.returncode, 1)
+        self.assertIn('驱动和软件/setup.ini: FAILED', checked.stdout.decode('utf-8'))
         with open(ARGS.velmora, 'rb') as f:
             self.assertEqual(self.files['Velmora.exe'], f.read())
 
@@ -139,8 +186,12 @@ class Kit(unittest.TestCase):
                 self.assertTrue(sections, 'a key before the first section: ' + line)
                 keys[sections[-1]].append(stripped)
         self.assertEqual(sections, ['[Tools_%d]' % n for n in range(1, 9)])
-        for n, caption in enumerate(CAPTIONS, 1):
-            self.assertEqual(keys['[Tools_%d]' % n], ['Description=' + caption, 'DefaultPath=', 'Path='])
+        # A description says what the button opens: a screen reader has said its caption already.
+        for n, description in enumerate(DESCRIPTIONS, 1):
+            self.assertEqual(keys['[Tools_%d]' % n], ['Description=' + description, 'DefaultPath=', 'Path='])
+            self.assertNotEqual(CAPTIONS[n - 1], description)
+            self.assertTrue(description.startswith('打开'), description)
+        self.assertEqual(len(set(DESCRIPTIONS)), 8)
         comments = '\n'.join(line for line in lines if line.startswith(';'))
         for word in ('DefaultPath', 'Path', 'Description', 'GBK', '驱动和软件'):
             self.assertIn(word, comments)
@@ -151,26 +202,85 @@ class Kit(unittest.TestCase):
         lines = self.assert_notepad_text(self.files['制作说明.txt'])
         wide = [line for line in lines if len(line.encode('gbk')) > 78]
         self.assertEqual(wide, [])
-        self.assertIn('1.1.0.906', lines[0])
-        self.assertIn('0123456789ab', lines[0])
+        self.assertIn(program_version(), lines[0])
+        self.assertIn(COMMIT, lines[0])
         text = '\n'.join(lines)
         for word in ('DefaultPath', 'Path', '--fix-encoding', 'setup.ini.bak', '--stick-only', '%ERRORLEVEL%',
-                     'certutil -hashfile', 'SHA256SUMS', '数字签名'):
+                     '$LASTEXITCODE', 'certutil -hashfile', 'Get-FileHash', 'SHA256SUMS.txt', '数字签名', '签名者姓名',
+                     '时间戳', 'Velmora-%s-%s.zip' % (program_version(), COMMIT)):
             self.assertIn(word, text)
+
+    def test_the_first_read_file_has_an_ascii_name_both_languages_and_the_misread_names(self):
+        data = self.files['README-FIRST.txt']
+        self.assertTrue(data.startswith(b'\xef\xbb\xbf'))  # Notepad from XP on reads it as UTF-8
+        text = data[3:].decode('utf-8')
+        self.assertNotIn('\n', text.replace('\r\n', ''))
+        self.assertNotRegex(text, r'@[A-Z]+@')
+        self.assertIn(program_version(), text)
+        for line in text.split('\r\n'):
+            width = sum(2 if unicodedata.east_asian_width(c) in 'WF' else 1 for c in line)
+            self.assertLessEqual(width, 78, line)
+        # What a zip folder of code page 437 makes of the two Chinese names,
+        # in the Chinese part and in the English one.
+        for name in ('驱动和软件', '制作说明.txt'):
+            misread = name.encode('gbk').decode('cp437')
+            self.assertEqual(text.count(misread), 2, misread)
+        for word in ('[中文]', '[English]', '7-Zip', 'certutil -hashfile', 'Get-FileHash', 'release note', '发布说明'):
+            self.assertIn(word, text)
+
+    def test_each_reader_gives_the_names_or_the_forms_the_first_read_file_names(self):
+        with zipfile.ZipFile(self.kit) as z:
+            raw = [info.orig_filename.encode('cp437') for info in z.infolist()]
+            python_names = [info.filename for info in z.infolist()]
+        # A zip folder reads names without the UTF-8 flag in its OEM code
+        # page: 936 on a Chinese Windows, 437 on an English one (as Python's
+        # zipfile does).
+        self.assertEqual([name.decode('gbk') for name in raw], ORDER)
+        english = [name.decode('cp437') for name in raw]
+        self.assertEqual(python_names, english)
+        self.assertEqual(english[0], 'README-FIRST.txt')
+        with open(os.path.join(ARGS.root, 'kit', 'README-FIRST.txt'), encoding='utf-8') as f:
+            first_read = f.read()
+        for name in english:
+            if not name.isascii():
+                self.assertIn(name.split('/')[0], first_read)
+        # 7-Zip reads the UTF-8 form of each name.
+        if not shutil.which('7z'):
+            self.skipTest('no 7z here (Debian: p7zip-full)')
+        root = os.path.join(self.temp, '7z')
+        subprocess.run(['7z', 'x', '-y', '-o' + root, self.kit], check=True, capture_output=True)
+        found = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
+        self.assertEqual(found, sorted(n for n in ORDER if not n.endswith('/')))
 
     def test_stick_check_reads_the_template_as_eight_buttons_not_yet_configured(self):
         root = os.path.join(self.temp, 'stick')
         subprocess.run(['unzip', '-q', self.kit, '-d', root], check=True)
         run = subprocess.run([ARGS.wine, os.path.join(root, 'StickCheck.exe')], capture_output=True,
                              stdin=subprocess.DEVNULL, timeout=120)
-        out = run.stdout
-        report = out[3:].decode('utf-8') if out.startswith(b'\xef\xbb\xbf') else out.decode('gbk')
+        report = decoded_report(run.stdout)
         self.assertEqual(run.returncode, 1, report)
-        for n, caption in enumerate(CAPTIONS, 1):
-            self.assertIn('按钮 %d %s\r\n  点击：显示错误框“没有找到配置的可执行程序!”\r\n  说明：%s\r\n' % (n, caption, caption),
+        for n, (caption, description) in enumerate(zip(CAPTIONS, DESCRIPTIONS), 1):
+            self.assertIn('按钮 %d %s\r\n  点击：显示错误框“没有找到配置的可执行程序!”\r\n  说明：%s\r\n' % (n, caption, description),
                           report)
         self.assertIn('发现 1 个问题：\r\n1. setup.ini 里没有哪个按钮设置了 Path 或 DefaultPath', report)
         self.assertNotIn('提示（不影响点击）', report)  # no note on the file itself
+
+    def test_stick_check_names_the_misreading_of_a_kit_unpacked_in_code_page_437(self):
+        # Python's zipfile reads names without the UTF-8 flag in 437, as the
+        # zip folder of an English Windows does.
+        root = os.path.join(self.temp, 'stick-437')
+        with zipfile.ZipFile(self.kit) as z:
+            z.extractall(root)
+        self.assertFalse(os.path.exists(os.path.join(root, '驱动和软件')))
+        run = subprocess.run([ARGS.wine, os.path.join(root, 'StickCheck.exe')], capture_output=True,
+                             stdin=subprocess.DEVNULL, timeout=120)
+        report = decoded_report(run.stdout)
+        self.assertEqual(run.returncode, 1, report)
+        findings = re.search(r'发现 1 个问题：\r\n1\. ([^\r\n]*)', report)
+        self.assertIsNotNone(findings, report)
+        for part in ('“驱动和软件”按代码页 437 读错', '英文 Windows 的资源管理器', '7-Zip', 'README-FIRST.txt',
+                     '改名为“驱动和软件”', '改名为“制作说明.txt”'):
+            self.assertIn(part, findings.group(1))
 
     def test_a_character_without_gbk_stops_the_kit_and_leaves_the_archive_as_it_was(self):
         kit_dir = os.path.join(self.temp, 'bad-kit')
@@ -189,6 +299,73 @@ class Kit(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.dirname(out)), ['kit.zip'])  # no half-written archive beside it
         with open(out, 'rb') as f:
             self.assertEqual(f.read(), b'an earlier kit')
+
+
+class Guide(unittest.TestCase):
+    """The guide's checkable statements held against the programs and the kit:
+    the options StickCheck takes (from its own usage text), its exit codes, the
+    files of the kit, the versions the Properties and the About box show."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix='velmora-guide-test-')
+        cls.kit = os.path.join(cls.temp, 'kit.zip')
+        made = make_kit(cls.kit)
+        assert made.returncode == 0, made.stderr.decode()
+        cls.stick = os.path.join(cls.temp, 'stick')
+        subprocess.run(['unzip', '-q', cls.kit, '-d', cls.stick], check=True)
+        with open(os.path.join(cls.stick, '制作说明.txt'), 'rb') as f:
+            cls.text = f.read().decode('gbk').replace('\r\n', '\n')
+        status, cls.usage = stick_check('--help')
+        assert status == 0, cls.usage
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.temp, ignore_errors=True)
+
+    def section(self, start, end):
+        begin = self.text.index(start)
+        return self.text[begin:self.text.index(end, begin)]
+
+    def test_the_options_named_are_those_stick_check_takes(self):
+        taken = set(re.findall(r'^ +(--[a-z][a-z-]*)', self.usage, re.M))
+        self.assertIn('--stick-only', taken)
+        self.assertEqual(set(re.findall(r'(?<![\w-])--[a-z][a-z-]*', self.text)), taken)
+
+    def test_the_exit_code_table_is_stick_check_s_and_holds_for_an_unknown_option_and_the_template(self):
+        table = self.section('\n退出码：\n', '\n\n怎样读报告')
+        codes = [int(code) for code in re.findall(r'^  ([0-9])   ', table, re.M)]
+        usage_codes = [int(code) for code in re.findall(r'([0-9]) ', self.usage.split('退出码：')[1].splitlines()[0])]
+        self.assertEqual(codes, [0, 1, 2])
+        self.assertEqual(codes, usage_codes)
+        cannot = re.search(r'^  2   (.*(?:\n      .*)*)', table, re.M).group(1)
+        self.assertIn('参数不认识', cannot)
+        status, out = stick_check('--no-such-option', self.stick)
+        self.assertEqual(status, 2, out)
+        promised = re.search(r'刚解压的模板.*?退出码是 ([0-9])', self.text, re.S)
+        status, out = stick_check(self.stick)
+        self.assertEqual(status, int(promised.group(1)), out)
+
+    def test_the_files_listed_are_the_kit_s(self):
+        table = self.section('2. 包里有什么', '3. 解压')
+        listed = re.findall(r'^  (\S+)  ', table, re.M)
+        with zipfile.ZipFile(self.kit) as z:
+            files = [info.orig_filename.encode('cp437').decode('gbk') for info in z.infolist()]
+        self.assertEqual(listed, [name.replace('/', '\\') for name in files if not name.endswith('/')])
+        # What may stay on the handed-out stick names files of the kit only.
+        staying = self.section('发出去的盘上留下：', '此外不要放')
+        for name in re.findall(r'[\w.-]+\.(?:exe|txt|ini|bak)', staying):
+            self.assertTrue(name == 'setup.ini.bak' or any(f.endswith(name) for f in files), name)
+
+    def test_the_versions_named_are_those_of_the_programs(self):
+        version = program_version()
+        self.assertEqual(re.search(r'程序版本应是\s*([0-9.]+)', self.text).group(1), version)
+        self.assertIn('Velmora-%s-%s.zip' % (version, COMMIT), self.text)
+        stick_check_version = re.search(r'StickCheck\.exe 的文件属性.*?文件版本也是\s*([0-9.]+)', self.text, re.S)
+        self.assertEqual(stick_check_version.group(1), file_version(ARGS.stick_check))
+        self.assertEqual(file_version(ARGS.stick_check), version)
+        velmora_version = re.search(r'Velmora\.exe 的文件版本是.*?([0-9]+(?:\.[0-9]+){3})', self.text, re.S)
+        self.assertEqual(velmora_version.group(1), file_version(ARGS.velmora))
 
 
 def main():

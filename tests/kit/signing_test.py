@@ -9,6 +9,7 @@ leave the programs as they were.
 Usage: signing_test.py --root SOURCE --velmora EXE --stick-check EXE
 """
 import argparse
+import hashlib
 import http.server
 import os
 import shutil
@@ -125,6 +126,22 @@ class Signing(unittest.TestCase):
         target = os.path.join(self.temp, name)
         shutil.copyfile(path, target)
         return target
+
+    def test_the_certificate_is_described_for_the_release_note_as_windows_shows_it(self):
+        described = run(['bash', os.path.join(ARGS.root, 'tools', 'sign.sh'), '--describe'], env=self.env)
+        self.assertEqual(described.returncode, 0, described.stderr.decode())
+        fields = dict(line.split('=', 1) for line in described.stdout.decode('utf-8').splitlines())
+        # The Digital Signatures tab names the signer by the common name; the
+        # certificate's Details give the SHA-1 thumbprint.
+        self.assertEqual(fields['signer'], 'Velmora test signer')
+        for digest in ('sha1', 'sha256'):
+            der = run(['openssl', 'x509', '-in', self.cert, '-outform', 'DER']).stdout
+            self.assertEqual(fields[digest], hashlib.new(digest, der).hexdigest())
+        self.assertRegex(fields['expires'], r'^20[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2} UTC$')
+        wrong = run(['bash', os.path.join(ARGS.root, 'tools', 'sign.sh'), '--describe'],
+                    env=dict(self.env, VELMORA_SIGN_PASSWORD='not it'))
+        self.assertNotEqual(wrong.returncode, 0)
+        self.assertEqual(wrong.stdout, b'')
 
     def test_signed_programs_verify_and_carry_what_the_shipped_images_carry(self):
         self.assertEqual(self.signed.returncode, 0, self.signed.stderr.decode())

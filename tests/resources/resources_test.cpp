@@ -652,38 +652,56 @@ TEST(ResourceIcon, DrawsAShapeWithTransparentCorners)
 
 // -------------------------------------------------------------- the version
 
+// The launcher keeps the version resource it always had (1.0.0.1, not the
+// program version); StickCheck's carries the program version of the About
+// box, so that its Properties tell which release it belongs to.
 TEST(ResourceVersion, NamesTheProgramAndItsVersion)
 {
-    char path[MAX_PATH] = {};
-    ASSERT_NE(0u, ::GetModuleFileNameA(nullptr, path, sizeof(path)));
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path, &handle);
-    ASSERT_NE(0u, size);
-    std::vector<BYTE> data(size);
-    ASSERT_TRUE(::GetFileVersionInfoA(path, 0, size, data.data()));
-
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT n = 0;
-    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &n));
-    EXPECT_EQ(0x00010000u, fixed->dwFileVersionMS);
-    EXPECT_EQ(0x00000001u, fixed->dwFileVersionLS);
-    EXPECT_EQ(0x00010000u, fixed->dwProductVersionMS);
-    EXPECT_EQ(0x00000001u, fixed->dwProductVersionLS);
-
-    WORD* translation = nullptr;
-    ASSERT_TRUE(::VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
-                                 reinterpret_cast<void**>(&translation), &n));
-    ASSERT_GE(n, 4u);
-    struct Case { const char* key; const char* value; };
-    const Case cases[] = {
-        {"InternalName", "Velmora"}, {"OriginalFilename", "Velmora.exe"},
-        {"FileVersion", "1.0.0.1"}, {"ProductVersion", "1.0.0.1"},
+    char self[MAX_PATH] = {};
+    ASSERT_NE(0u, ::GetModuleFileNameA(nullptr, self, sizeof(self)));
+    struct Program {
+        std::string path;
+        DWORD versionMS, versionLS;
+        const char* internalName;
+        const char* fileName;
+        const char* version;
     };
-    for (const Case& c : cases) {
-        char query[128];
-        snprintf(query, sizeof(query), "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], c.key);
-        char* value = nullptr;
-        ASSERT_TRUE(::VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &n)) << query;
-        EXPECT_STREQ(c.value, value);
+    std::vector<Program> programs = {{self, 0x00010000u, 0x00000001u, "Velmora", "Velmora.exe", "1.0.0.1"}};
+#ifdef RESOURCES_STICK_CHECK_EXE
+    programs.push_back({RESOURCES_STICK_CHECK_EXE, 0x00010001u, 906u, "StickCheck", "StickCheck.exe", "1.1.0.906"});
+#endif
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.path);
+        DWORD handle = 0;
+        DWORD size = ::GetFileVersionInfoSizeA(program.path.c_str(), &handle);
+        ASSERT_NE(0u, size);
+        std::vector<BYTE> data(size);
+        ASSERT_TRUE(::GetFileVersionInfoA(program.path.c_str(), 0, size, data.data()));
+
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT n = 0;
+        ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &n));
+        EXPECT_EQ(program.versionMS, fixed->dwFileVersionMS);
+        EXPECT_EQ(program.versionLS, fixed->dwFileVersionLS);
+        EXPECT_EQ(program.versionMS, fixed->dwProductVersionMS);
+        EXPECT_EQ(program.versionLS, fixed->dwProductVersionLS);
+
+        WORD* translation = nullptr;
+        ASSERT_TRUE(::VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                                     reinterpret_cast<void**>(&translation), &n));
+        ASSERT_GE(n, 4u);
+        EXPECT_EQ(0x804, translation[0]);
+        struct Case { const char* key; const char* value; };
+        const Case cases[] = {
+            {"InternalName", program.internalName}, {"OriginalFilename", program.fileName},
+            {"FileVersion", program.version}, {"ProductVersion", program.version},
+        };
+        for (const Case& c : cases) {
+            char query[128];
+            snprintf(query, sizeof(query), "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], c.key);
+            char* value = nullptr;
+            ASSERT_TRUE(::VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &n)) << query;
+            EXPECT_STREQ(c.value, value);
+        }
     }
 }

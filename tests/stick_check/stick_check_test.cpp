@@ -153,6 +153,69 @@ void CheckFaultCases(const std::vector<FaultCase>& cases, DWORD nExitWithoutFind
 
 // Each broken stick gives the finding that names what is wrong, where, and
 // the exit status that says so; what changes no click is a note.
+// A kit unpacked by a zip folder of another code page: the tool folder and
+// the guide come out under misread names (their GBK bytes read in the OEM
+// code page, or UTF-8 bytes where the flag was not honoured). StickCheck
+// names the misreading and the mend, instead of only a missing folder.
+TEST_F(StickCheck, NamesOfTheKitMisreadByAnUnpackerAreToldAsSuch)
+{
+    struct Case {
+        const char* name;
+        std::wstring folder;  // the tool folder's name as unpacked
+        std::wstring guide;   // the guide's, or none
+        std::vector<const char*> finding;  // the parts of the one finding, or none
+        std::vector<const char*> note = {};
+    };
+    const Case cases[] = {
+        { "English Explorer (437)", L"\u255f\u00b2\u2562\u00bb\u2551\u2550\u255a\u03c6\u255d\u25a0",
+          L"\u2553\u255e\u256b\u2248\u2566\u2561\u251c\u2248.txt",
+          { "“驱动和软件”按代码页 437 读错", "以 GBK 保存", "英文 Windows 的资源管理器", "7-Zip", "README-FIRST.txt",
+            "改名为“驱动和软件”", "改名为“制作说明.txt”", sc::kNotFound } },
+        { "Western European Explorer (850)", L"\u00c3\u00b2\u00c2\u00bb\u2551\u2550\u255a\u00dd\u255d\u25a0", L"",
+          { "按代码页 850 读错", "西欧语言", "改名为“驱动和软件”" }, },
+        { "an unpacker of ANSI code page 1252", L"\u00c7\u00fd\u00b6\u00af\u00ba\u00cd\u00c8\u00ed\u00bc\u00fe", L"",
+          { "按代码页 1252 读错", "ANSI" } },
+        { "UTF-8 names read by an English Explorer before Windows 10",
+          L"\u0398\u2310\u2592\u03c3\u00e8\u00bf\u03c3\u00c6\u00ee\u03a6\u255c\u00bb\u03a3\u2557\u2562", L"",
+          { "以 UTF-8 保存", "按代码页 437 读错", "Windows 10 以前" } },
+        // Another name is no misreading: the plain finding.
+        { "an unrelated folder", L"tools", L"", { "没有文件夹“驱动和软件”（应在", "放入 setup.ini" } },
+        // Only the guide misread: nothing a click needs, a note.
+        { "the guide alone", L"驱动和软件", L"\u2553\u255e\u256b\u2248\u2566\u2561\u251c\u2248.txt", {},
+          { "说明“制作说明.txt”按代码页 437 读错", "改名为“制作说明.txt”" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        const std::wstring root = CWideText(stick.Dir().c_str()).Text();
+        ASSERT_TRUE(::CreateDirectoryW((root + L"\\" + c.folder).c_str(), nullptr) || c.folder == L"tools");
+        const std::string ini = WithEveryButton("");
+        HANDLE hFile = ::CreateFileW((root + L"\\" + c.folder + L"\\setup.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+        DWORD nWritten = 0;
+        ASSERT_TRUE(::WriteFile(hFile, ini.data(), static_cast<DWORD>(ini.size()), &nWritten, nullptr));
+        ::CloseHandle(hFile);
+        if (!c.guide.empty()) {
+            hFile = ::CreateFileW((root + L"\\" + c.guide).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+            ::CloseHandle(hFile);
+        }
+        sc::CheckRun run = stick.Check();
+        EXPECT_EQ(run.nExit, c.finding.empty() ? 0u : 1u) << run.out << run.err;
+        EXPECT_EQ(run.Findings().size(), c.finding.empty() ? 0u : 1u) << run.out;
+        if (!c.finding.empty()) {
+            EXPECT_TRUE(run.HasFinding(c.finding)) << run.out;
+        }
+        EXPECT_EQ(run.Notes().size(), c.note.empty() ? 0u : 1u) << run.out;
+        if (!c.note.empty()) {
+            EXPECT_TRUE(run.HasNote(c.note)) << run.out;
+        }
+    }
+}
+
 TEST_F(StickCheck, EachFaultGivesItsFinding)
 {
     const std::string longValue = "Program Files\\" + std::string(1500 - 14, 'x');
