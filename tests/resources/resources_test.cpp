@@ -3,6 +3,7 @@
 // dialog manager builds them, the About menu string, the icon and the version.
 #include "framework/win32.h"
 #include "res/resource.h"
+#include "tests/support/e2e_user.h"
 #include "tests/support/program_text.h"
 #include "tests/support/top_down_dib.h"
 
@@ -668,7 +669,7 @@ TEST(ResourceVersion, NamesTheProgramAndItsVersion)
     };
     std::vector<Program> programs = {{self, 0x00010000u, 0x00000001u, "Velmora", "Velmora.exe", "1.0.0.1"}};
 #ifdef RESOURCES_STICK_CHECK_EXE
-    programs.push_back({RESOURCES_STICK_CHECK_EXE, 0x00010001u, 906u, "StickCheck", "StickCheck.exe", "1.1.0.906"});
+    programs.push_back({e2e::NativePath(RESOURCES_STICK_CHECK_EXE), 0x00010001u, 906u, "StickCheck", "StickCheck.exe", "1.1.0.906"});
 #endif
     for (const Program& program : programs) {
         SCOPED_TRACE(program.path);
