@@ -71,16 +71,18 @@ DWORD TemplateStyle(LPCDLGTEMPLATEA lpTemplate)
 // The dialog manager makes the template's font with the default character
 // set, which means the machine's: off 936 the font mapper then gives 宋体 a
 // Latin font, and the dialog's Chinese texts come out as boxes (Windows may
-// hide it by font linking, XP without East Asian support cannot). On a 936
-// machine the default set is GB2312_CHARSET already, and nothing changes.
+// hide it by font linking, XP without East Asian support cannot). The font
+// is made again with the set ProgramCharSet gives: code page 936's for a
+// Chinese face, the default one for a Latin face, which keeps its letters.
+// On a 936 machine the template's font stays as it is.
 void CDialog::UseProgramCharSet()
 {
     HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
     LOGFONTW lf;
     if (!hFont || MachineUsesProgramCodePage() || ::GetObjectW(hFont, sizeof(lf), &lf) != sizeof(lf) ||
-        lf.lfCharSet != DEFAULT_CHARSET)
+        lf.lfCharSet != DEFAULT_CHARSET || ProgramCharSet(lf.lfCharSet, lf.lfFaceName) == lf.lfCharSet)
         return;
-    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfCharSet = ProgramCharSet(lf.lfCharSet, lf.lfFaceName);
     DeleteProgramFont();
     m_hProgramFont = ::CreateFontIndirectW(&lf);
     if (!m_hProgramFont)
@@ -201,7 +203,8 @@ void CDialog::RunModalLoop()
                 ::DispatchMessageW(&msg);
             }
         } catch (...) {
-            // A filter that throws loses its message, not the dialog.
+            // A filter that fails may have left its window half updated.
+            AfxEndOnFault();
         }
     }
 }

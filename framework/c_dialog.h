@@ -12,9 +12,10 @@
 // (framework/keyboard_cues.h) before anything else sees them.
 //
 // Before OnInitDialog, off a 936 machine, a template font with the default
-// character set is given to the controls again with code page 936's set
-// (GB2312_CHARSET), so that a Chinese face draws the Chinese texts there
-// too; the dialog owns that font until its window is gone.
+// character set and a Chinese face is given to the controls again with code
+// page 936's set (GB2312_CHARSET, see ProgramCharSet), so that the face draws
+// the Chinese texts there too; the dialog owns that font until its window
+// is gone.
 //
 // After OnInitDialog the dialog is centred on its owner (on the screen when
 // it has none), unless it placed itself: its template centres it otherwise

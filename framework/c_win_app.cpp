@@ -2,6 +2,8 @@
 #include "framework/c_win_app.h"
 
 #include <cassert>
+#include <exception>
+#include <new>
 #include <string.h>
 
 #include "framework/c_wnd.h"
@@ -98,6 +100,32 @@ void CWinApp::OnHelp()
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
+void AfxEndOnFault()
+{
+    static LONG s_nFaults = 0;
+    if (::InterlockedIncrement(&s_nFaults) == 1) {
+        try {
+            bool bOutOfMemory = false;
+            if (std::exception_ptr pFault = std::current_exception()) {
+                try {
+                    std::rethrow_exception(pFault);
+                } catch (const std::bad_alloc&) {
+                    bOutOfMemory = true;
+                } catch (...) {
+                }
+            }
+            const char* pszText = bOutOfMemory
+                                      ? "内存不足，程序不能继续运行，即将退出。请关闭其他程序后重新启动它。"
+                                      : "程序内部出错，不能继续运行，即将退出。请重新启动它。";
+            ::MessageBoxW(nullptr, CWideText(pszText), CWideText("错误"),
+                          MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+        } catch (...) {
+            // No memory even for the box: the ending says it.
+        }
+    }
+    ::ExitProcess(AFX_FAULT_EXIT_CODE);
+}
+
 void AfxEnableControlContainer() {}
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
@@ -109,7 +137,12 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
     // InitInstance returning FALSE: no message loop of our own.
-    const int nExitCode = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+    int nExitCode = 0;
+    try {
+        nExitCode = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+    } catch (...) {
+        AfxEndOnFault();
+    }
     AfxTermShellCom();  // COM, if opening a file or link started it
     return nExitCode;
 }

@@ -4,7 +4,8 @@
 // from CWinApp. AfxWinMain (called by WinMain) runs its InitInstance; when
 // that returns FALSE the process ends at once without a message loop.
 //
-// Also here: AfxGetApp, AfxEnableControlContainer and
+// Also here: AfxGetApp, AfxEnableControlContainer, AfxEndOnFault (what a
+// fault caught in a window procedure or a modal loop does) and
 // the application's command map (commands such as ID_HELP that no window
 // handled are offered to the application last).
 #pragma once
@@ -78,6 +79,20 @@ private:
 
 // The one application object, or null before it is constructed.
 CWinApp* AfxGetApp();
+
+// The exit code of a process that AfxEndOnFault ended, as of the C
+// runtime's abort.
+const UINT AFX_FAULT_EXIT_CODE = 3;
+
+// For a fault (an exception) caught where it may go no further: in a window
+// procedure, in a modal loop, at the entry. The handler it came from may
+// have left anything half done, and going on would work on that state; the
+// programs hold nothing of the user's (a file is written only whole), so
+// the process says so in a box (out of memory, if that was the fault) and
+// ends with AFX_FAULT_EXIT_CODE. The box disables the thread's windows, so
+// no input reaches them; a fault while it is open (a paint of the same
+// window) ends the process at once. Called from a catch block; never returns.
+[[noreturn]] void AfxEndOnFault();
 // Readies dialogs to host ActiveX controls. The program hosts none, so
 // there is nothing to prepare.
 void AfxEnableControlContainer();

@@ -245,9 +245,9 @@ LRESULT CALLBACK CWnd::WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
     try {
         lResult = pWnd->WindowProc(message, wParam, lParam);
     } catch (...) {
-        // The unwinder cannot cross the system's frames: the message counts
-        // as handled with result 0 and the program goes on.
-        lResult = 0;
+        // The unwinder cannot cross the system's frames, and the handler
+        // may have left its window half updated: the program ends.
+        AfxEndOnFault();
     }
     --g_nDispatchDepth;
 
@@ -273,6 +273,7 @@ void CWnd::OnFinalNcDestroy()
     try {
         PostNcDestroy();
     } catch (...) {
+        AfxEndOnFault();
     }
 }
 

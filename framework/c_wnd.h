@@ -15,7 +15,8 @@
 //   3. Default(): the window's original procedure with the same message.
 // A menu or accelerator command that no map took, and F1 (WM_HELP) reaching
 // a top-level window, go to the application's command map (ID_HELP).
-// No exception leaves the window procedure.
+// No exception leaves the window procedure: one caught there ends the
+// program (AfxEndOnFault, c_win_app.h).
 //
 // The procedures are wide ones (the class, the subclassing and the calls to
 // the procedure before ours), so a text message carries UTF-16 whatever the

@@ -224,13 +224,38 @@ LOGFONTW WideLogFont(const LOGFONTA& lf)
     CWideText face(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE)));
     size_t nChars = face.Text().size() < LF_FACESIZE - 1 ? face.Text().size() : LF_FACESIZE - 1;
     memcpy(lfWide.lfFaceName, face.Text().data(), nChars * sizeof(WCHAR));
-    lfWide.lfCharSet = ProgramCharSet(lf.lfCharSet);
+    lfWide.lfCharSet = ProgramCharSet(lf.lfCharSet, lfWide.lfFaceName);
     return lfWide;
 }
 
-BYTE ProgramCharSet(BYTE nCharSet)
+BOOL IsChineseFaceName(LPCWSTR pszFace)
 {
-    return nCharSet == DEFAULT_CHARSET ? static_cast<BYTE>(GB2312_CHARSET) : nCharSet;
+    // The faces of Windows' Chinese (Simplified) fonts, by their English names.
+    static const WCHAR* const kChineseFaces[] = {
+        L"SimSun", L"NSimSun", L"SimSun-ExtB", L"SimHei", L"KaiTi", L"FangSong",
+        L"KaiTi_GB2312", L"FangSong_GB2312", L"Microsoft YaHei", L"Microsoft YaHei UI",
+        L"DengXian", L"MS Song", L"MS Hei",
+    };
+    if (!pszFace)
+        return FALSE;
+    for (LPCWSTR p = pszFace; *p; ++p) {
+        if (*p > 0x7F)
+            return TRUE;
+    }
+    for (const WCHAR* pszChinese : kChineseFaces) {
+        if (::lstrcmpiW(pszFace, pszChinese) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BYTE ProgramCharSet(BYTE nCharSet, LPCWSTR pszFace)
+{
+    if (MachineUsesProgramCodePage() || (nCharSet != DEFAULT_CHARSET && nCharSet != GB2312_CHARSET))
+        return nCharSet;
+    if (!pszFace || !*pszFace || IsChineseFaceName(pszFace))
+        return GB2312_CHARSET;
+    return DEFAULT_CHARSET;
 }
 
 LOGFONTA ProgramLogFont(const LOGFONTW& lf)

@@ -106,12 +106,29 @@ BOOL MachineUsesProgramCodePage();
 // The program keeps font descriptions as LOGFONTA, face name in GBK; the
 // system gets and gives LOGFONTW (CreateFontIndirectW, GetObjectW). A face
 // name is cut to whole characters that fit the structure with a terminator.
-// The default character set goes to the system as GB2312_CHARSET, the set
-// of code page 936: DEFAULT_CHARSET means the machine's set, and off 936 the
-// font mapper would give 宋体 a Latin font that draws Chinese as boxes. On
-// a 936 machine the default already means GB2312_CHARSET.
+// The character set goes to the system as ProgramCharSet decides.
 LOGFONTW WideLogFont(const LOGFONTA& lf);
 LOGFONTA ProgramLogFont(const LOGFONTW& lf);
-// The character set a font of program text asks for: GB2312_CHARSET for
-// DEFAULT_CHARSET, any other set as it is.
-BYTE ProgramCharSet(BYTE nCharSet);
+
+// The character set a font of program text asks for, given the set and the
+// face (UTF-16) of its description. The font mapper weighs the set above
+// the face: a Latin face asked for with GB2312_CHARSET comes back as a
+// Chinese font, and a Chinese face asked for with a Latin set as a Latin one.
+// So code page 936's set (GB2312_CHARSET) is asked for only off a 936
+// machine, and only for a Chinese face or none:
+// - on a 936 machine every set goes as it is: there DEFAULT_CHARSET already
+//   gives a Chinese face or an empty one a Chinese font, and it leaves a
+//   Latin face its own letters, so every font is the one the program names;
+// - off 936, for DEFAULT_CHARSET and GB2312_CHARSET, a Chinese face (a name
+//   with characters beyond ASCII, such as 宋体, or the English name of a
+//   face Windows ships for Chinese, such as SimSun) and an empty face get
+//   GB2312_CHARSET, so that the Chinese text finds a Chinese font instead
+//   of boxes; any other face gets DEFAULT_CHARSET, so that it keeps its own
+//   letters (GB2312_CHARSET there is what this rule gave the font it came
+//   from, e.g. a label's 宋体 read back and given another face by a tag);
+// - every other set goes as it is everywhere.
+BYTE ProgramCharSet(BYTE nCharSet, LPCWSTR pszFace);
+
+// TRUE for a face name that names a Chinese face: one with a character
+// beyond ASCII, or the English name of a face Windows ships for Chinese.
+BOOL IsChineseFaceName(LPCWSTR pszFace);

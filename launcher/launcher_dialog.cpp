@@ -99,7 +99,7 @@ BOOL LauncherDialog::OnInitDialog()
         pButtons[k]->SetButtonCursor(hHandCursor);
     }
 
-    SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_SHOWWINDOW);
+    SetWindowPos(nullptr, 0, 0, kWindowWidth, WindowHeightForImage(), SWP_SHOWWINDOW);
     CenterWindow();
 
     // The tool table is read last, once, and kept for the window's life;
@@ -117,6 +117,30 @@ BOOL LauncherDialog::OnInitDialog()
         pButtons[k]->SetAccessibleDescription(m_strToolDescription[k]);
     }
     return TRUE;  // the dialog manager sets the focus
+}
+
+// 600 pixels, unless the client area of a window that tall would be shorter
+// than the background image; then just as much taller as shows it whole.
+// The system hands a program that is not DPI-aware the real DPI on XP, and
+// on Vista and 7 at 120 DPI (or above it without DPI virtualisation): the
+// caption grows with it (19, 24, 28 and 37 pixels at 96, 120, 144 and 192
+// DPI under Wine) while the artwork stays in pixels, so at 144 DPI and above
+// 600 rows would leave the image's bottom rows out. The frame is computed
+// from the window's own styles, as the system will draw it, not measured.
+// The width stays: the frame's sides do not grow with the DPI, and the
+// image's last two columns, which the 800-pixel window never shows under
+// its 3-pixel dialog frame, repeat the column before them.
+int LauncherDialog::WindowHeightForImage() const
+{
+    BITMAP bm = {};
+    if (!m_bmpBackground.GetSafeHandle() ||
+        ::GetObjectW(m_bmpBackground.GetSafeHandle(), sizeof(bm), &bm) != sizeof(bm))
+        return kWindowHeight;
+    RECT rc = { 0, 0, bm.bmWidth, bm.bmHeight };
+    if (!::AdjustWindowRectEx(&rc, GetStyle(), FALSE, static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE))))
+        return kWindowHeight;
+    const int cy = rc.bottom - rc.top;
+    return cy > kWindowHeight ? cy : kWindowHeight;
 }
 
 void LauncherDialog::OnSysCommand(UINT nID, LPARAM)

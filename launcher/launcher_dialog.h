@@ -87,6 +87,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The outer height that shows the whole background image (see the source).
+    int WindowHeightForImage() const;
     void FillBeyondImage(CDC& dc, int cxClient, int cyClient, int cxImage, int cyImage) const;
 
     // setup.ini while the tool table is read, then nothing of it.

@@ -48,12 +48,15 @@ SkinButton::SkinButton(BOOL bShowText)
       m_nLeftMargin(0),
       m_nRightMargin(0),
       m_nBottomMargin(0),
-      m_hCursor(nullptr)
+      m_hCursor(nullptr),
+      m_pAccessible(nullptr)
 {
 }
 
 SkinButton::~SkinButton()
 {
+    // Gone before its window: the window's end can no longer reach it.
+    ReleaseAccessible();
     // Buttons given the same cursor share it: only the last one destroys it.
     if (m_hCursor != nullptr)
         SharedCursor::Release(m_hCursor);
@@ -434,26 +437,84 @@ BEGIN_MESSAGE_MAP(SkinButton, CButton)
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_WM_SIZE()
     ON_MESSAGE(WM_GETOBJECT, OnGetObject)
+    ON_MESSAGE(WM_DEFAULTACTION, OnDefaultAction)
 END_MESSAGE_MAP()
 
 void SkinButton::OnMouseMove(UINT /*nFlags*/, CPoint /*point*/)
 {
-    if (!m_bTracking)
+    // Once the leave notification is on its way, further moves cost nothing,
+    // but while the button holds the mouse (pressed) the moves come from
+    // outside it as well.
+    if (!m_bTracking || ::GetCapture() == m_hWnd)
+        FollowPointer();
+    Default();
+}
+
+void SkinButton::FollowPointer()
+{
+    // The hover never rests on one notification from the system: a move
+    // handled after the pointer has gone (from outside, while the button
+    // holds the mouse, or queued before it left) is a leave.
+    if (!PointerIsOver())
     {
-        if (!m_bHover)
-        {
-            m_bHover = TRUE;
-            InvalidateRect(nullptr, TRUE);
-        }
-        // Ask for WM_MOUSELEAVE; until it comes, further moves cost nothing.
+        EndHover();
+        return;
+    }
+    if (!m_bHover)
+    {
+        m_bHover = TRUE;
+        InvalidateRect(nullptr, TRUE);
+    }
+    if (m_bTracking)
+        return;
+    // Ask for WM_MOUSELEAVE. The system tracks only a window under the
+    // pointer, and may say it did when it did not (Wine tracks nothing and
+    // still returns TRUE), so the button believes what TME_QUERY says.
+    TRACKMOUSEEVENT tme = {};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = m_hWnd;
+    tme.dwHoverTime = 1;
+    m_bTracking = comctl::TrackMouseEvent(&tme) && LeaveIsTracked();
+    // Untracked with the pointer still here: the next move asks again. Gone
+    // in between: no move may come to end the hover later.
+    if (!m_bTracking && !PointerIsOver())
+        EndHover();
+}
+
+BOOL SkinButton::PointerIsOver() const
+{
+    POINT pt;
+    if (!::GetCursorPos(&pt))
+        return TRUE;  // no pointer to ask about: the move says it is here
+    return ::WindowFromPoint(pt) == m_hWnd;
+}
+
+BOOL SkinButton::LeaveIsTracked() const
+{
+    TRACKMOUSEEVENT tme = {};
+    tme.cbSize = sizeof(tme);
+    tme.dwFlags = TME_QUERY;
+    return comctl::TrackMouseEvent(&tme) && tme.hwndTrack == m_hWnd && (tme.dwFlags & TME_LEAVE) != 0;
+}
+
+void SkinButton::EndHover()
+{
+    if (m_bTracking)
+    {
+        // The leave that may still come would only repeat this.
         TRACKMOUSEEVENT tme = {};
         tme.cbSize = sizeof(tme);
-        tme.dwFlags = TME_LEAVE;
+        tme.dwFlags = TME_LEAVE | TME_CANCEL;
         tme.hwndTrack = m_hWnd;
-        tme.dwHoverTime = 1;
-        m_bTracking = comctl::TrackMouseEvent(&tme);
+        comctl::TrackMouseEvent(&tme);
+        m_bTracking = FALSE;
     }
-    Default();
+    if (m_bHover)
+    {
+        m_bHover = FALSE;
+        InvalidateRect(nullptr, TRUE);
+    }
 }
 
 LRESULT SkinButton::OnMouseLeave(WPARAM /*wParam*/, LPARAM /*lParam*/)
@@ -498,20 +559,57 @@ LRESULT SkinButton::OnGetObject(WPARAM wParam, LPARAM lParam)
     // and the rest stay the system's.
     if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
         return Default();
-    // The object is handed to another process through COM, which this
-    // thread needs, apartment-threaded, as for the shell.
-    AfxInitShellCom();
-    IAccessible* pStandard = nullptr;
-    if (FAILED(AfxCreateStdAccessibleObject(m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
-                                            reinterpret_cast<void**>(&pStandard))) ||
-        pStandard == nullptr)
-        return Default();
-    SkinButtonAccessible* pObject = new (std::nothrow) SkinButtonAccessible(m_hWnd, pStandard);
-    pStandard->Release();
-    if (pObject == nullptr)
-        return Default();
-    const LRESULT lResult = AfxLresultFromObject(__uuidof(IAccessible), wParam,
-                                                 static_cast<IAccessible*>(pObject));
-    pObject->Release();
-    return lResult;
+    if (!m_pAccessible)
+    {
+        // The object is handed to another process through COM, which this
+        // thread needs, apartment-threaded, as for the shell.
+        AfxInitShellCom();
+        IAccessible* pStandard = nullptr;
+        if (FAILED(AfxCreateStdAccessibleObject(m_hWnd, OBJID_CLIENT, __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&pStandard))) ||
+            pStandard == nullptr)
+            return Default();
+        m_pAccessible = new (std::nothrow) SkinButtonAccessible(this, m_hWnd, pStandard);
+        pStandard->Release();
+        if (m_pAccessible == nullptr)
+            return Default();
+    }
+    // One object for every client for the button's life. The answer holds
+    // a reference of its own, which the client's ObjectFromLresult takes.
+    return AfxLresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(m_pAccessible));
+}
+
+BOOL SkinButton::ClickWouldReach() const
+{
+    if (m_hWnd == nullptr)
+        return FALSE;
+    HWND hRoot = ::GetAncestor(m_hWnd, GA_ROOT);
+    return ::IsWindowVisible(m_hWnd) && ::IsWindowEnabled(m_hWnd) && hRoot && ::IsWindowEnabled(hRoot);
+}
+
+LRESULT SkinButton::OnDefaultAction(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    // Asked again now: another activation's click, handled in between, may
+    // have opened a box, and this click would be handled inside it.
+    // BM_CLICK presses and releases the button as the mouse does, so the
+    // window hears of the click as of any other.
+    if (ClickWouldReach())
+        ::SendMessageW(m_hWnd, BM_CLICK, 0, 0);
+    return 0;
+}
+
+void SkinButton::PostNcDestroy()
+{
+    ReleaseAccessible();
+    CButton::PostNcDestroy();
+}
+
+void SkinButton::ReleaseAccessible()
+{
+    if (!m_pAccessible)
+        return;
+    SkinButtonAccessible* pAccessible = m_pAccessible;
+    m_pAccessible = nullptr;
+    pAccessible->Disconnect();
+    pAccessible->Release();  // clients that still hold it keep it until they let go
 }

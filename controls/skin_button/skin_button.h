@@ -14,8 +14,9 @@
 // its window, as Windows shows keyboard cues (framework/keyboard_cues.h);
 // for a mouse user it paints exactly its frames. Through Active
 // Accessibility it has the name and description its owner gives it, the
-// role of a push button and a default action that clicks it
-// (skin_button_accessible.h), since its caption is a picture.
+// role of a push button and a default action that clicks it, one object for
+// the button's life (skin_button_accessible.h), since its caption is a
+// picture.
 #pragma once
 
 #include "framework/win32.h"
@@ -25,11 +26,18 @@
 #include "framework/c_tool_tip_ctrl.h"
 #include "gfx/skin_bitmap.h"
 
+class SkinButtonAccessible;
+
 class SkinButton : public CButton
 {
 public:
     // Pixels of this colour in a frame are holes in the button's window.
     static constexpr COLORREF KEY_COLOR = RGB(255, 0, 255);
+
+    // Posted to the button by its accessible object's default action; a
+    // private message of the button (WM_APP range: the system's Button
+    // class may use WM_USER's).
+    static constexpr UINT WM_DEFAULTACTION = WM_APP + 0x0100;
 
     explicit SkinButton(BOOL bShowText);
     virtual ~SkinButton();
@@ -68,6 +76,9 @@ public:
     void SetAccessibleDescription(LPCSTR lpszDescription);
     const CString& GetAccessibleName() const { return m_strAccessibleName; }
     const CString& GetAccessibleDescription() const { return m_strAccessibleDescription; }
+    // Whether a click would reach the button now: it is shown, and neither
+    // it nor its window is disabled (a box of the window is open, say).
+    BOOL ClickWouldReach() const;
 
     // Slices of a frame that keep their size when the frame is stretched;
     // the caption and the icon keep to them as well. FALSE, changing nothing,
@@ -81,6 +92,8 @@ public:
 
 protected:
     virtual void PreSubclassWindow() override;
+    // WM_NCDESTROY: the accessible object is cut from the button.
+    virtual void PostNcDestroy() override;
 
     BOOL ComposeImage(CBitmap* pFace, UINT nState);
     BOOL DrawFrame(CDC* pDC, RECT rc, int nFrame);
@@ -94,11 +107,20 @@ protected:
     void DrawFocusMark(CBitmap* pFace);
 
     void OnMouseMove(UINT nFlags, CPoint point);
+    // The hover state after a move: on, with a leave notification the
+    // system confirms it tracks, while the pointer is over the button; off
+    // (the tracking cancelled) once it is not.
+    void FollowPointer();
+    BOOL PointerIsOver() const;
+    BOOL LeaveIsTracked() const;  // TME_QUERY: WM_MOUSELEAVE will come here
+    void EndHover();
     BOOL OnEraseBkgnd(CDC* pDC);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     void OnSize(UINT nType, int cx, int cy);
     LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    // WM_DEFAULTACTION: the click, if it still reaches the button.
+    LRESULT OnDefaultAction(WPARAM wParam, LPARAM lParam);
 
     SkinBitmap m_strip;
     BOOL m_bShowText;
@@ -123,6 +145,9 @@ protected:
     HCURSOR m_hCursor;
     CString m_strAccessibleName;
     CString m_strAccessibleDescription;
+    // What screen readers get, made at the first ask (one reference, the
+    // button's), cut off and let go at WM_NCDESTROY.
+    SkinButtonAccessible* m_pAccessible;
 
 private:
     void Repaint();  // after a setting changed, once the button has a window
@@ -131,6 +156,7 @@ private:
     CRect ContentRect() const;
     // Tells listening screen readers that a text of the button changed.
     void NotifyAccessibleChange(DWORD dwEvent);
+    void ReleaseAccessible();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -28,24 +28,38 @@ HRESULT TextForClient(const CString& strText, BSTR* pbstr)
 
 }  // namespace
 
-SkinButtonAccessible::SkinButtonAccessible(HWND hWnd, IAccessible* pStandard)
-    : m_hWnd(hWnd), m_pStandard(pStandard)
+SkinButtonAccessible::SkinButtonAccessible(SkinButton* pButton, HWND hWnd, IAccessible* pStandard)
+    : m_pButton(pButton), m_hWnd(hWnd), m_pStandard(pStandard)
 {
     m_pStandard->AddRef();
 }
 
 SkinButtonAccessible::~SkinButtonAccessible()
 {
+    if (m_pStandard)
+        m_pStandard->Release();
+}
+
+void SkinButtonAccessible::Disconnect()
+{
+    if (!m_pStandard)
+        return;
+    m_pButton = nullptr;
+    m_hWnd = nullptr;
     m_pStandard->Release();
+    m_pStandard = nullptr;
+    // The stubs of other processes' proxies let go of their references; the
+    // button's own keeps the object alive through this call.
+    ::CoDisconnectObject(static_cast<IAccessible*>(this), 0);
 }
 
 SkinButton* SkinButtonAccessible::Button() const
 {
-    // A client may hold the object long after the button is gone; the calls
-    // come in on the button's own thread, where the window map is kept.
-    if (!::IsWindow(m_hWnd))
+    // A button whose window was taken from it (unsubclassed) no longer
+    // speaks for that window either.
+    if (!m_pButton || m_pButton->GetSafeHwnd() != m_hWnd)
         return nullptr;
-    return dynamic_cast<SkinButton*>(CWnd::FromHandlePermanent(m_hWnd));
+    return m_pButton;
 }
 
 // ---- IUnknown ----------------------------------------------------------------
@@ -83,28 +97,82 @@ STDMETHODIMP_(ULONG) SkinButtonAccessible::Release()
 
 STDMETHODIMP SkinButtonAccessible::GetTypeInfoCount(UINT* pctinfo)
 {
-    if (!pctinfo)
-        return E_INVALIDARG;
-    *pctinfo = 0;
-    return S_OK;
+    if (!m_pStandard) {
+        if (pctinfo)
+            *pctinfo = 0;
+        return CO_E_OBJNOTCONNECTED;
+    }
+    return m_pStandard->GetTypeInfoCount(pctinfo);
 }
 
-STDMETHODIMP SkinButtonAccessible::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo)
+STDMETHODIMP SkinButtonAccessible::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo)
 {
-    if (ppTInfo)
-        *ppTInfo = nullptr;
-    return E_NOTIMPL;
+    if (!m_pStandard) {
+        if (ppTInfo)
+            *ppTInfo = nullptr;
+        return CO_E_OBJNOTCONNECTED;
+    }
+    return m_pStandard->GetTypeInfo(iTInfo, lcid, ppTInfo);
 }
 
-STDMETHODIMP SkinButtonAccessible::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+STDMETHODIMP SkinButtonAccessible::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
+                                                 LCID lcid, DISPID* rgDispId)
 {
-    return E_NOTIMPL;
+    if (!m_pStandard)
+        return CO_E_OBJNOTCONNECTED;
+    return m_pStandard->GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);
 }
 
-STDMETHODIMP SkinButtonAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                          EXCEPINFO*, UINT*)
+namespace {
+
+// The type information of IAccessible's methods themselves: a dual
+// interface's dispatch description leads to it.
+ITypeInfo* InterfaceTypeInfo(ITypeInfo* pInfo)
 {
-    return E_NOTIMPL;
+    TYPEATTR* pAttr = nullptr;
+    if (FAILED(pInfo->GetTypeAttr(&pAttr)) || !pAttr)
+        return nullptr;
+    const TYPEKIND kind = pAttr->typekind;
+    const bool bDual = (pAttr->wTypeFlags & TYPEFLAG_FDUAL) != 0;
+    pInfo->ReleaseTypeAttr(pAttr);
+    if (kind == TKIND_INTERFACE) {
+        pInfo->AddRef();
+        return pInfo;
+    }
+    HREFTYPE hRef = 0;
+    ITypeInfo* pInterface = nullptr;
+    if (kind == TKIND_DISPATCH && bDual && SUCCEEDED(pInfo->GetRefTypeOfImplType(-1, &hRef)) &&
+        SUCCEEDED(pInfo->GetRefTypeInfo(hRef, &pInterface)))
+        return pInterface;
+    return nullptr;
+}
+
+}  // namespace
+
+STDMETHODIMP SkinButtonAccessible::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                                          DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                                          EXCEPINFO* pExcepInfo, UINT* puArgErr)
+{
+    if (!m_pStandard)
+        return CO_E_OBJNOTCONNECTED;
+    ITypeInfo* pInfo = nullptr;
+    if (SUCCEEDED(m_pStandard->GetTypeInfo(0, lcid, &pInfo)) && pInfo) {
+        ITypeInfo* pInterface = InterfaceTypeInfo(pInfo);
+        pInfo->Release();
+        if (pInterface) {
+            if (riid != IID_NULL) {
+                pInterface->Release();
+                return DISP_E_UNKNOWNINTERFACE;
+            }
+            // Through this object's own methods, so the button's answers.
+            const HRESULT hr = pInterface->Invoke(static_cast<IAccessible*>(this), dispIdMember, wFlags,
+                                                  pDispParams, pVarResult, pExcepInfo, puArgErr);
+            pInterface->Release();
+            return hr;
+        }
+    }
+    return m_pStandard->Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                               puArgErr);
 }
 
 // ---- IAccessible: the button's own -----------------------------------------------
@@ -112,7 +180,7 @@ STDMETHODIMP SkinButtonAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS
 STDMETHODIMP SkinButtonAccessible::get_accName(VARIANT varChild, BSTR* pszName)
 {
     if (!IsSelf(varChild))
-        return m_pStandard->get_accName(varChild, pszName);
+        return m_pStandard ? m_pStandard->get_accName(varChild, pszName) : CO_E_OBJNOTCONNECTED;
     if (!pszName)
         return E_INVALIDARG;
     *pszName = nullptr;
@@ -125,7 +193,7 @@ STDMETHODIMP SkinButtonAccessible::get_accName(VARIANT varChild, BSTR* pszName)
 STDMETHODIMP SkinButtonAccessible::get_accDescription(VARIANT varChild, BSTR* pszDescription)
 {
     if (!IsSelf(varChild))
-        return m_pStandard->get_accDescription(varChild, pszDescription);
+        return m_pStandard ? m_pStandard->get_accDescription(varChild, pszDescription) : CO_E_OBJNOTCONNECTED;
     if (!pszDescription)
         return E_INVALIDARG;
     *pszDescription = nullptr;
@@ -135,10 +203,25 @@ STDMETHODIMP SkinButtonAccessible::get_accDescription(VARIANT varChild, BSTR* ps
     return TextForClient(pButton->GetAccessibleDescription(), pszDescription);
 }
 
+STDMETHODIMP SkinButtonAccessible::get_accHelp(VARIANT varChild, BSTR* pszHelp)
+{
+    if (!IsSelf(varChild))
+        return m_pStandard ? m_pStandard->get_accHelp(varChild, pszHelp) : CO_E_OBJNOTCONNECTED;
+    if (!pszHelp)
+        return E_INVALIDARG;
+    *pszHelp = nullptr;
+    const SkinButton* pButton = Button();
+    if (!pButton)
+        return CO_E_OBJNOTCONNECTED;
+    // UI Automation reads the help text where Active Accessibility clients
+    // read the description: both say what the button does.
+    return TextForClient(pButton->GetAccessibleDescription(), pszHelp);
+}
+
 STDMETHODIMP SkinButtonAccessible::get_accRole(VARIANT varChild, VARIANT* pvarRole)
 {
     if (!IsSelf(varChild))
-        return m_pStandard->get_accRole(varChild, pvarRole);
+        return m_pStandard ? m_pStandard->get_accRole(varChild, pvarRole) : CO_E_OBJNOTCONNECTED;
     if (!pvarRole)
         return E_INVALIDARG;
     // Wine's standard object calls every client area a client; Windows'
@@ -151,7 +234,7 @@ STDMETHODIMP SkinButtonAccessible::get_accRole(VARIANT varChild, VARIANT* pvarRo
 STDMETHODIMP SkinButtonAccessible::get_accDefaultAction(VARIANT varChild, BSTR* pszDefaultAction)
 {
     if (!IsSelf(varChild))
-        return m_pStandard->get_accDefaultAction(varChild, pszDefaultAction);
+        return m_pStandard ? m_pStandard->get_accDefaultAction(varChild, pszDefaultAction) : CO_E_OBJNOTCONNECTED;
     if (!pszDefaultAction)
         return E_INVALIDARG;
     *pszDefaultAction = nullptr;
@@ -163,107 +246,101 @@ STDMETHODIMP SkinButtonAccessible::get_accDefaultAction(VARIANT varChild, BSTR* 
 STDMETHODIMP SkinButtonAccessible::accDoDefaultAction(VARIANT varChild)
 {
     if (!IsSelf(varChild))
-        return m_pStandard->accDoDefaultAction(varChild);
-    if (!Button())
+        return m_pStandard ? m_pStandard->accDoDefaultAction(varChild) : CO_E_OBJNOTCONNECTED;
+    const SkinButton* pButton = Button();
+    if (!pButton)
         return CO_E_OBJNOTCONNECTED;
-    // A click reaches the button only while it is shown and neither it nor
-    // its window is disabled (a message box of the window is open, say).
-    HWND hRoot = ::GetAncestor(m_hWnd, GA_ROOT);
-    if (!::IsWindowVisible(m_hWnd) || !::IsWindowEnabled(m_hWnd) || !hRoot ||
-        !::IsWindowEnabled(hRoot))
+    if (!pButton->ClickWouldReach())
         return E_FAIL;
     // Posted, not sent: the client waits for this call to return, and the
-    // click may open a box that waits for the user. BM_CLICK presses and
-    // releases the button as the mouse does, so the window hears of the
-    // click as of any other.
-    if (!::PostMessageW(m_hWnd, BM_CLICK, 0, 0))
+    // click may open a box that waits for the user. The button asks again
+    // whether the click reaches it when the message arrives: a second
+    // activation made before the first one's click was handled passes the
+    // check here too.
+    if (!::PostMessageW(m_hWnd, SkinButton::WM_DEFAULTACTION, 0, 0))
         return HRESULT_FROM_WIN32(::GetLastError());
     return S_OK;
 }
 
 // ---- IAccessible: the standard object's ----------------------------------------
+// (none once the object is cut from its button)
 
 STDMETHODIMP SkinButtonAccessible::get_accParent(IDispatch** ppdispParent)
 {
-    return m_pStandard->get_accParent(ppdispParent);
+    return m_pStandard ? m_pStandard->get_accParent(ppdispParent) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accChildCount(LONG* pcountChildren)
 {
-    return m_pStandard->get_accChildCount(pcountChildren);
+    return m_pStandard ? m_pStandard->get_accChildCount(pcountChildren) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accChild(VARIANT varChild, IDispatch** ppdispChild)
 {
-    return m_pStandard->get_accChild(varChild, ppdispChild);
+    return m_pStandard ? m_pStandard->get_accChild(varChild, ppdispChild) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accValue(VARIANT varChild, BSTR* pszValue)
 {
-    return m_pStandard->get_accValue(varChild, pszValue);
+    return m_pStandard ? m_pStandard->get_accValue(varChild, pszValue) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accState(VARIANT varChild, VARIANT* pvarState)
 {
-    return m_pStandard->get_accState(varChild, pvarState);
-}
-
-STDMETHODIMP SkinButtonAccessible::get_accHelp(VARIANT varChild, BSTR* pszHelp)
-{
-    return m_pStandard->get_accHelp(varChild, pszHelp);
+    return m_pStandard ? m_pStandard->get_accState(varChild, pvarState) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accHelpTopic(BSTR* pszHelpFile, VARIANT varChild,
                                                     LONG* pidTopic)
 {
-    return m_pStandard->get_accHelpTopic(pszHelpFile, varChild, pidTopic);
+    return m_pStandard ? m_pStandard->get_accHelpTopic(pszHelpFile, varChild, pidTopic) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accKeyboardShortcut(VARIANT varChild,
                                                            BSTR* pszKeyboardShortcut)
 {
-    return m_pStandard->get_accKeyboardShortcut(varChild, pszKeyboardShortcut);
+    return m_pStandard ? m_pStandard->get_accKeyboardShortcut(varChild, pszKeyboardShortcut) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accFocus(VARIANT* pvarChild)
 {
-    return m_pStandard->get_accFocus(pvarChild);
+    return m_pStandard ? m_pStandard->get_accFocus(pvarChild) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::get_accSelection(VARIANT* pvarChildren)
 {
-    return m_pStandard->get_accSelection(pvarChildren);
+    return m_pStandard ? m_pStandard->get_accSelection(pvarChildren) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::accSelect(LONG flagsSelect, VARIANT varChild)
 {
-    return m_pStandard->accSelect(flagsSelect, varChild);
+    return m_pStandard ? m_pStandard->accSelect(flagsSelect, varChild) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::accLocation(LONG* pxLeft, LONG* pyTop, LONG* pcxWidth,
                                                LONG* pcyHeight, VARIANT varChild)
 {
-    return m_pStandard->accLocation(pxLeft, pyTop, pcxWidth, pcyHeight, varChild);
+    return m_pStandard ? m_pStandard->accLocation(pxLeft, pyTop, pcxWidth, pcyHeight, varChild) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::accNavigate(LONG navDir, VARIANT varStart, VARIANT* pvarEndUpAt)
 {
-    return m_pStandard->accNavigate(navDir, varStart, pvarEndUpAt);
+    return m_pStandard ? m_pStandard->accNavigate(navDir, varStart, pvarEndUpAt) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::accHitTest(LONG xLeft, LONG yTop, VARIANT* pvarChild)
 {
-    return m_pStandard->accHitTest(xLeft, yTop, pvarChild);
+    return m_pStandard ? m_pStandard->accHitTest(xLeft, yTop, pvarChild) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::put_accName(VARIANT varChild, BSTR szName)
 {
-    return m_pStandard->put_accName(varChild, szName);
+    return m_pStandard ? m_pStandard->put_accName(varChild, szName) : CO_E_OBJNOTCONNECTED;
 }
 
 STDMETHODIMP SkinButtonAccessible::put_accValue(VARIANT varChild, BSTR szValue)
 {
-    return m_pStandard->put_accValue(varChild, szValue);
+    return m_pStandard ? m_pStandard->put_accValue(varChild, szValue) : CO_E_OBJNOTCONNECTED;
 }
 
 // ---- IOleWindow --------------------------------------------------------------
@@ -273,7 +350,7 @@ STDMETHODIMP SkinButtonAccessible::GetWindow(HWND* phwnd)
     if (!phwnd)
         return E_INVALIDARG;
     *phwnd = m_hWnd;
-    return S_OK;
+    return m_hWnd ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP SkinButtonAccessible::ContextSensitiveHelp(BOOL)

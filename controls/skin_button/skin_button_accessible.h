@@ -9,6 +9,16 @@
 // at each call), the role of a push button and a default action that
 // presses it as a click does.
 //
+// A button makes its object at the first WM_GETOBJECT and gives the same
+// one to every client for the rest of its life, so that clients that
+// compare objects or follow events see one object. When the button's window
+// ends (WM_NCDESTROY), or the button object goes first, the object is cut
+// from it: it lets go of the standard object, COM drops the connections of
+// other apartments and processes (CoDisconnectObject: their calls then fail
+// with COM's error for a disconnected object), and a client in the button's
+// apartment that still holds it gets CO_E_OBJNOTCONNECTED from every call;
+// it ends once the last client lets it go.
+//
 // An answer to WM_GETOBJECT built on the standard object is what Active
 // Accessibility has offered servers from its first version, so it works on
 // every Windows from XP SP3 to 11. The annotation service (IAccPropServices)
@@ -25,10 +35,10 @@ class SkinButton;
 class SkinButtonAccessible final : public IAccessible, public IOleWindow
 {
 public:
-    // The object of button window hWnd over pStandard, its standard object
-    // for OBJID_CLIENT, which it keeps a reference to. Starts with one
-    // reference, the caller's.
-    SkinButtonAccessible(HWND hWnd, IAccessible* pStandard);
+    // The object of pButton, whose window is hWnd, over pStandard, its
+    // standard object for OBJID_CLIENT, which it keeps a reference to.
+    // Starts with one reference, the caller's (the button's).
+    SkinButtonAccessible(SkinButton* pButton, HWND hWnd, IAccessible* pStandard);
     SkinButtonAccessible(const SkinButtonAccessible&) = delete;
     SkinButtonAccessible& operator=(const SkinButtonAccessible&) = delete;
 
@@ -38,7 +48,10 @@ public:
     STDMETHODIMP_(ULONG) AddRef() override;
     STDMETHODIMP_(ULONG) Release() override;
 
-    // IDispatch: no type information; clients call IAccessible directly.
+    // IDispatch: the standard object's type information and names; a call by
+    // number goes through that type information to this object, so that it
+    // gives this object's answers (to the standard object itself only where
+    // it has no type information).
     STDMETHODIMP GetTypeInfoCount(UINT* pctinfo) override;
     STDMETHODIMP GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
     STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
@@ -47,9 +60,11 @@ public:
                         DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
                         UINT* puArgErr) override;
 
-    // IAccessible. Name, description, role, default action and the action
-    // itself are the button's for CHILDID_SELF; everything else, and any
-    // other child id, is the standard object's answer.
+    // IAccessible. Name, description, help (the description again: UI
+    // Automation reads the help text, not the description), role, default
+    // action and the action itself are the button's for CHILDID_SELF;
+    // everything else, and any other child id, is the standard object's
+    // answer.
     STDMETHODIMP get_accParent(IDispatch** ppdispParent) override;
     STDMETHODIMP get_accChildCount(LONG* pcountChildren) override;
     STDMETHODIMP get_accChild(VARIANT varChild, IDispatch** ppdispChild) override;
@@ -73,9 +88,13 @@ public:
     STDMETHODIMP put_accName(VARIANT varChild, BSTR szName) override;
     STDMETHODIMP put_accValue(VARIANT varChild, BSTR szValue) override;
 
-    // IOleWindow: the button's window.
+    // IOleWindow: the button's window; E_FAIL once it is gone.
     STDMETHODIMP GetWindow(HWND* phwnd) override;
     STDMETHODIMP ContextSensitiveHelp(BOOL fEnterMode) override;
+
+    // Cuts the object from its button, for good (see above). Called by the
+    // button, which still holds its reference, on the button's thread.
+    void Disconnect();
 
 private:
     ~SkinButtonAccessible();
@@ -84,6 +103,7 @@ private:
     SkinButton* Button() const;
 
     LONG m_nRefs = 1;
+    SkinButton* m_pButton;
     HWND m_hWnd;
-    IAccessible* m_pStandard;
+    IAccessible* m_pStandard;  // null once disconnected
 };

@@ -23,6 +23,24 @@ const UINT WM_VIEW_ABOUT = WM_APP + 2;
 const UINT ID_LABEL = 100;
 const char TITLE[] = "MarkupView";
 
+// The text is 12-point 宋体 (16 pixels at 96 DPI), and the window measures
+// 40 by 30 em of that text (640 by 480 pixels at 96 DPI): both in points,
+// like a dialog's font and its dialog units, so that at a higher DPI they
+// grow as the system's own text does instead of staying small.
+const int kTextPoints = 12;
+const int kWindowEmWide = 40;
+const int kWindowEmHigh = 30;
+
+// Points in pixels of the screen along one axis (LOGPIXELSX, LOGPIXELSY).
+int PixelsOfPoints(int nPoints, int nAxis)
+{
+    HDC hScreen = ::GetDC(nullptr);
+    const int nLogPixels = hScreen ? ::GetDeviceCaps(hScreen, nAxis) : 96;
+    if (hScreen)
+        ::ReleaseDC(nullptr, hScreen);
+    return ::MulDiv(nPoints, nLogPixels > 0 ? nLogPixels : 96, 72);
+}
+
 // Why a file cannot be opened or shown, in the product's language: the
 // reasons a user meets in words of our own, any other in the system's words
 // (in Chinese where the system has them), with its number.
@@ -112,7 +130,8 @@ BOOL ViewerWindow::Open(const CString& strFile, const std::string& strText, std:
     // Multibyte-aware: a GBK trail byte may equal the backslash.
     CString strTitle = CString(TITLE) + " - " + strFile.Mid(strFile.ReverseFind('\\') + 1);
     if (!CreateEx(0, nullptr, strTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                  640, 480, nullptr, nullptr)) {
+                  PixelsOfPoints(kWindowEmWide * kTextPoints, LOGPIXELSX),
+                  PixelsOfPoints(kWindowEmHigh * kTextPoints, LOGPIXELSY), nullptr, nullptr)) {
         strWhy = Reason(::GetLastError());
         return FALSE;
     }
@@ -130,7 +149,7 @@ BOOL ViewerWindow::Open(const CString& strFile, const std::string& strText, std:
         return FALSE;
     }
     LOGFONTA lf = {};
-    lf.lfHeight = -16;
+    lf.lfHeight = -PixelsOfPoints(kTextPoints, LOGPIXELSY);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     strcpy(lf.lfFaceName, "宋体");

@@ -94,6 +94,52 @@ TEST_F(ButtonUnderPointer, PressShowsPressedFrameReleaseClicksAndFocusStaysAfter
     EXPECT_EQ(3, FrameOnScreen());  // focused, mouse gone
 }
 
+// Pressed, dragged off in two moves with the leave notification between
+// them, released off it: the second move comes while the button holds the
+// mouse, from outside it, where the system tracks nothing for it and sends
+// no further leave. The hover must end all the same.
+TEST_F(ButtonUnderPointer, DraggedOffInTwoMovesAndReleasedOutsideItLosesTheHoverFrame)
+{
+    const HWND hButton = m_button.GetSafeHwnd();
+    int nOutside = 0;  // moves the button got from outside its client area
+    const FwMessageFilter countOutside = [&](MSG& msg) {
+        if (msg.hwnd == hButton && msg.message == WM_MOUSEMOVE) {
+            const int x = static_cast<short>(LOWORD(msg.lParam));
+            const int y = static_cast<short>(HIWORD(msg.lParam));
+            if (x < 0 || y < 0 || x >= 153 || y >= 30)
+                ++nOutside;
+        }
+        return false;
+    };
+    for (int nRound = 0; nRound < 3; ++nRound)
+    {
+        SCOPED_TRACE(nRound);
+        nOutside = 0;
+        PointAt(60 + 10 * nRound, 15);
+        ASSERT_TRUE(PumpUntil([&] { return FrameOnScreen() == 1 && m_button.Tracking(); }, 3000));
+        PressLeft();
+        ASSERT_TRUE(PumpUntil([&] { return FrameOnScreen() == 2; }, 3000));
+        ASSERT_EQ(hButton, ::GetCapture());
+
+        PointAt(200, 15);
+        ASSERT_TRUE(FwPumpUntil([&] { return nOutside >= 1 && !m_button.Hover(); }, 3000, countOutside))
+            << "the first move off it ends the hover";
+        PointAt(230, 40);
+        ASSERT_TRUE(FwPumpUntil([&] { return nOutside >= 2; }, 3000, countOutside));
+        ReleaseLeft();
+        ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return !m_button.Hover() && FrameOnScreen() == 3; }, 3000))
+            << "pointer gone: the focused frame, not the hover frame " << FrameOnScreen();
+        EXPECT_FALSE(m_button.Tracking());
+        EXPECT_EQ(0, m_parent.m_nClicks) << "released off it: no click";
+    }
+    // And the button follows the pointer as before.
+    PointAt(60, 15);
+    EXPECT_TRUE(PumpUntil([&] { return FrameOnScreen() == 1; }, 3000));
+    PointAway();
+    EXPECT_TRUE(PumpUntil([&] { return !m_button.Hover() && FrameOnScreen() == 3; }, 3000));
+}
+
 TEST_F(ButtonUnderPointer, MouseLeaveReturnsZeroAndClearsBothFlagsEvenWhenClear)
 {
     PointAt(60, 15);

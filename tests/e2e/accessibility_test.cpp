@@ -1,8 +1,10 @@
 // The real launcher through a screen reader's eyes (Active Accessibility, from
 // this process as from any other): each button is a push button named by its
 // caption and described by its tool's Description; its default action starts
-// the tool exactly as a click does; the window is named by its title and the
-// hidden label is hidden.
+// the tool exactly as a click does, and two at once never click inside a
+// box; the help text UI Automation reads is the description; one object per
+// button, whose calls fail cleanly once the window is gone; the window is
+// named by its title and the hidden label is hidden.
 #include "tests/e2e/e2e_launcher.h"
 #include "tests/support/screen_reader.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <cstdio>
 
 namespace e2e {
 namespace {
@@ -18,6 +21,42 @@ namespace {
 const char* const kCaptions[kButtonCount] = {
     "自动备份", "数据恢复", "硬盘自测", "病毒防护", "文件粉碎", "分区演示", "个人空间", "清痕工具",
 };
+
+VARIANT Self()
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = CHILDID_SELF;
+    return v;
+}
+
+IAccessible* ClientObjectOf(HWND hWnd)
+{
+    IAccessible* pAccessible = nullptr;
+    ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                 reinterpret_cast<void**>(&pAccessible));
+    return pAccessible;
+}
+
+// The object's identity, as COM compares objects: one object gives one
+// IUnknown in a client, however often it is handed over.
+IUnknown* IdentityOf(IAccessible* pAccessible)
+{
+    IUnknown* pUnknown = nullptr;
+    if (pAccessible)
+        pAccessible->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&pUnknown));
+    return pUnknown;
+}
+
+// What a failed call to an object whose window is gone may say: the
+// object, its connection or its server is gone.
+bool SaysGone(HRESULT hr)
+{
+    return hr == CO_E_OBJNOTCONNECTED || hr == RPC_E_DISCONNECTED || hr == E_FAIL ||
+           hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) || hr == RPC_E_SERVER_DIED ||
+           hr == RPC_E_SERVER_DIED_DNE;
+}
 
 class LauncherAccessibility : public ::testing::Test
 {
@@ -55,6 +94,9 @@ TEST_F(LauncherAccessibility, ButtonsArePushButtonsNamedByTheirCaptionsAndDescri
         EXPECT_EQ(heard.name, kCaptions[k]);
         EXPECT_EQ(heard.hrDescription, S_OK);
         EXPECT_EQ(heard.description, descriptions[k]);
+        // UI Automation (Narrator) reads the help text.
+        EXPECT_EQ(heard.hrHelp, S_OK);
+        EXPECT_EQ(heard.help, descriptions[k]);
         EXPECT_EQ(heard.nRole, ROLE_SYSTEM_PUSHBUTTON);
         EXPECT_EQ(heard.hrDefaultAction, S_OK);
         EXPECT_FALSE(heard.defaultAction.empty());
@@ -91,6 +133,8 @@ TEST_F(LauncherAccessibility, DefaultActionStartsTheToolAsAClickDoesAndNothingWh
     EXPECT_EQ(heard.name, kCaptions[2]);
     EXPECT_EQ(heard.hrDescription, S_FALSE) << "no Description, no description";
     EXPECT_EQ(heard.description, "");
+    EXPECT_EQ(heard.hrHelp, S_FALSE);
+    EXPECT_EQ(heard.help, "");
 
     // The tool starts in its folder, without arguments, and the button has
     // the focus, as after a click.
@@ -232,6 +276,129 @@ TEST_F(LauncherAccessibility, UiAutomationReadsEachButtonsNameHelpTextAndTypeAnd
         pElement->Release();
     }
     pAutomation->Release();
+}
+
+TEST_F(LauncherAccessibility, EachButtonIsOneObjectForItsLifeAndCallsAfterTheWindowIsGoneFailCleanly)
+{
+    ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nDescription=自动备份：打开资源管理器\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartLauncher(m_stick, m_launcher));
+    const Launcher& l = *m_launcher;
+    IAccessible* held[kButtonCount] = {};
+    IUnknown* identities[kButtonCount] = {};
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        held[k] = ClientObjectOf(l.Item(kFirstButton + k));
+        ASSERT_NE(held[k], nullptr);
+        identities[k] = IdentityOf(held[k]);
+        IAccessible* pAgain = ClientObjectOf(l.Item(kFirstButton + k));
+        IUnknown* pAgainIdentity = IdentityOf(pAgain);
+        EXPECT_EQ(pAgainIdentity, identities[k]) << "asked twice, the same object";
+        for (int other = 0; other < k; ++other)
+            EXPECT_NE(identities[other], identities[k]) << "button " << kFirstButton + other;
+        if (pAgainIdentity)
+            pAgainIdentity->Release();
+        if (pAgain)
+            pAgain->Release();
+    }
+    BSTR bstr = nullptr;
+    ASSERT_EQ(held[0]->get_accHelp(Self(), &bstr), S_OK);
+    EXPECT_STREQ(bstr, L"自动备份：打开资源管理器");
+    ::SysFreeString(bstr);
+
+    // The launcher ends; the objects are still held here.
+    m_launcher.reset();
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        bstr = nullptr;
+        HRESULT hr = held[k]->get_accName(Self(), &bstr);
+        EXPECT_TRUE(SaysGone(hr)) << std::hex << hr;
+        EXPECT_EQ(bstr, nullptr);
+        hr = held[k]->accDoDefaultAction(Self());
+        EXPECT_TRUE(SaysGone(hr)) << std::hex << hr;
+        identities[k]->Release();
+        held[k]->Release();
+    }
+}
+
+// The launcher's boxes of the unconfigured button that are open now.
+int OpenBoxes(DWORD pid)
+{
+    int n = 0;
+    for (HWND hWnd : VisibleTopWindows()) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(hWnd, &owner);
+        char szClass[16] = {};
+        ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+        n += owner == pid && lstrcmpA(szClass, "#32770") == 0 && WindowText(hWnd) == kNotFoundCaption;
+    }
+    return n;
+}
+
+// Screen readers in two processes of their own, started with the object at
+// hand, activate the unconfigured button at the same moment, before the
+// launcher has handled either click: both calls can pass the check, and the
+// second click must not be handled inside the box the first one opened (a
+// second box, or a tool started, while the window is disabled).
+TEST_F(LauncherAccessibility, TwoActivationsAtOnceNeverHandleAClickWhileTheBoxIsOpen)
+{
+    ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nDescription=自动备份\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartLauncher(m_stick, m_launcher));
+    const Launcher& l = *m_launcher;
+    char szButton[16];
+    snprintf(szButton, sizeof(szButton), "%lx",
+             static_cast<unsigned long>(reinterpret_cast<INT_PTR>(l.Item(kFirstButton + 4))));
+    const int nRounds = 12;
+    int nBothAccepted = 0;
+    for (int nRound = 0; nRound < nRounds; ++nRound) {
+        SCOPED_TRACE(nRound);
+        char szGo[64], szReady[2][64];
+        snprintf(szGo, sizeof(szGo), "velmora-e2e-go-%lu-%d", ::GetCurrentProcessId(), nRound);
+        HANDLE hGo = ::CreateEventA(nullptr, TRUE, FALSE, szGo);
+        HANDLE hReady[2];
+        PROCESS_INFORMATION readers[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            snprintf(szReady[i], sizeof(szReady[i]), "%s-ready-%d", szGo, i);
+            hReady[i] = ::CreateEventA(nullptr, TRUE, FALSE, szReady[i]);
+            std::string cmd = "\"" + NativePath(E2E_READER_CLIENT_EXE) + "\" " + szButton + " " + szReady[i] + " " + szGo;
+            STARTUPINFOA si = {};
+            si.cb = sizeof(si);
+            ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                                         &readers[i]));
+        }
+        EXPECT_EQ(::WaitForMultipleObjects(2, hReady, TRUE, 10000), WAIT_OBJECT_0);
+        // A repaint of the whole window keeps the launcher busy for a moment,
+        // so that both calls are there before it takes its next message.
+        ::RedrawWindow(l.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        ::SetEvent(hGo);
+        DWORD dwExit[2] = { STILL_ACTIVE, STILL_ACTIVE };
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(::WaitForSingleObject(readers[i].hProcess, 10000), WAIT_OBJECT_0);
+            ::GetExitCodeProcess(readers[i].hProcess, &dwExit[i]);
+            ::CloseHandle(readers[i].hThread);
+            ::CloseHandle(readers[i].hProcess);
+            ::CloseHandle(hReady[i]);
+        }
+        ::CloseHandle(hGo);
+        ASSERT_TRUE(dwExit[0] == 0 || dwExit[1] == 0) << dwExit[0] << " " << dwExit[1];
+        nBothAccepted += dwExit[0] == 0 && dwExit[1] == 0;
+        DialogSeen box = WaitForDialog(l.Pid(), kNotFoundCaption, 5000);
+        ASSERT_NE(box.hWnd, nullptr);
+        // The answer is a click, input that comes after both activations'
+        // messages: once the box is gone, both have been handled.
+        ASSERT_TRUE(AnswerDialog(box, IDOK));
+        EXPECT_TRUE(WaitFor([&] { return ::IsWindowEnabled(l.Window()) != FALSE; }, 3000))
+            << "a second box opened inside the first";
+        EXPECT_EQ(OpenBoxes(l.Pid()), 0);
+        // Whatever was left open goes before the next round.
+        for (int n = 0; n < 3 && OpenBoxes(l.Pid()) > 0; ++n) {
+            DialogSeen left = WaitForDialog(l.Pid(), kNotFoundCaption, 1000);
+            if (left.hWnd)
+                AnswerDialog(left, IDOK);
+        }
+        ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(l.Window()) != FALSE; }, 3000));
+    }
+    // How often the race was run at all: both calls passed the check.
+    std::printf("both activations accepted in %d of %d rounds\n", nBothAccepted, nRounds);
 }
 
 } // namespace

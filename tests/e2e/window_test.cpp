@@ -2,12 +2,17 @@
 // column, the background image and the frames the buttons show as the
 // pointer moves over them, presses and leaves.
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/system_dpi.h"
 #include "tests/support/test_bed.h"
 #include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
 
 namespace e2e {
 namespace {
@@ -72,9 +77,10 @@ TEST_F(LauncherWindow, IsWholeOnTheScreenWithTheWholeArtworkAtThisMachinesScale)
     EXPECT_GE(rc.top, work.top);
     EXPECT_LE(rc.right, work.right);
     EXPECT_LE(rc.bottom, work.bottom);
-    // The 800 by 600 window is fixed, so how much of the 796 by 568 artwork
-    // shows depends on the frame (said above, not checked); the buttons
-    // must all be there.
+    // The window grows by the rows its client area lacks for the artwork;
+    // its width stays 800, so how many of the artwork's columns show
+    // depends on the frame (said above, not checked).
+    EXPECT_GE(client.bottom, m_art.Background().h) << "the artwork is cut at the bottom";
     const POINT origin = ClientOrigin(l.Window());
     for (int k = 0; k < kButtonCount; ++k) {
         SCOPED_TRACE(kFirstButton + k);
@@ -214,6 +220,173 @@ TEST_P(ButtonWalk, FramesFollowThePointerAndTheFocusAndOnlyAClickStartsTheTool)
 
 INSTANTIATE_TEST_SUITE_P(TopAndBottom, ButtonWalk,
                          ::testing::Values(WalkCase{ 0, 1 }, WalkCase{ 7, 6 }));
+
+// Pressed, dragged off in two moves with the leave between them, released
+// off it: the second move comes from outside while the button holds the
+// mouse, where the system tracks nothing and sends no leave. Every button
+// ends in its normal frame all the same, and follows the pointer after.
+TEST_F(LauncherWindow, AButtonDraggedOffInTwoMovesAndReleasedAwayLosesItsHoverFrame)
+{
+    const Launcher& l = *m_launcher;
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        MoveTo(l.ButtonCentre(k));
+        ASSERT_EQ(WaitForFrame(l, m_art, k, 1), 1) << "pointer over it";
+        ButtonDown();
+        ASSERT_EQ(WaitForFrame(l, m_art, k, 2), 2) << "pressed";
+        MoveTo(l.ClientPoint(kButtonWidth + 100, ButtonTop(k) + 15));
+        ASSERT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "dragged away";
+        ::Sleep(300);  // the pace of a hand, after the leave
+        MoveTo(l.ClientPoint(kButtonWidth + 160, ButtonTop(k) + 20));
+        ButtonUp();
+        // The release comes after the second move: once it is handled, so is the move.
+        ASSERT_TRUE(WaitFor([&] { return l.Capture() == nullptr; }, 3000)) << "the release did not arrive";
+        EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "released away";
+    }
+    MoveTo(l.ButtonCentre(2));
+    EXPECT_EQ(WaitForFrame(l, m_art, 2, 1), 1) << "back over a button";
+    MoveTo(Elsewhere());
+    EXPECT_EQ(WaitForFrame(l, m_art, 2, 0), 0) << "left again";
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_TRUE(NothingStarted({ m_tools[k] }, l.Pid())) << "tool " << k + 1;
+}
+
+// Random real input over the button column and the picture beside it:
+// moves, presses, drags and pauses, the mouse button let go only beside the
+// column, so that nothing is clicked. Once the pointer is away, every button
+// shows its normal frame.
+TEST_F(LauncherWindow, AfterAStormOfRandomInputEveryButtonShowsItsNormalFrameOnceThePointerIsAway)
+{
+    const Launcher& l = *m_launcher;
+    const unsigned nSeed = 3303u;
+    std::mt19937 random(nSeed);
+    SCOPED_TRACE(testing::Message() << "seed " << nSeed);
+    auto pick = [&](int nLow, int nHigh) { return std::uniform_int_distribution<int>(nLow, nHigh)(random); };
+    bool bDown = false;
+    int nPresses = 0;
+    for (int nEvent = 0; nEvent < 300; ++nEvent) {
+        const int nWhat = pick(0, 99);
+        if (nWhat < 8 && !bDown) {
+            ButtonDown();
+            bDown = true;
+            ++nPresses;
+        } else if (nWhat < 16 && bDown) {
+            // Beside the column: a release there clicks nothing.
+            MoveTo(l.ClientPoint(pick(kButtonWidth + 20, kButtonWidth + 200), pick(ButtonTop(0), ButtonTop(8))));
+            ButtonUp();
+            bDown = false;
+        } else {
+            MoveTo(l.ClientPoint(pick(0, kButtonWidth + 200), pick(ButtonTop(0) - 20, ButtonTop(8) + 20)));
+        }
+        ::Sleep(nWhat < 4 ? 300 : static_cast<DWORD>(pick(0, 25)));  // a hand's pace, now and then a pause
+    }
+    if (bDown) {
+        MoveTo(l.ClientPoint(kButtonWidth + 100, ButtonTop(4)));
+        ButtonUp();
+    }
+    ASSERT_GT(nPresses, 10);
+    ASSERT_TRUE(WaitFor([&] { return l.Capture() == nullptr; }, 3000)) << "the last release did not arrive";
+    MoveTo(Elsewhere());
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_EQ(WaitForFrame(l, m_art, k, 0), 0) << "button " << kFirstButton + k;
+    for (int k = 0; k < kButtonCount; ++k)
+        EXPECT_TRUE(NothingStarted({ m_tools[k] }, l.Pid())) << "tool " << k + 1;
+    // The buttons still follow the pointer.
+    MoveTo(l.ButtonCentre(5));
+    EXPECT_EQ(WaitForFrame(l, m_art, 5, 1), 1);
+    MoveTo(Elsewhere());
+    EXPECT_EQ(WaitForFrame(l, m_art, 5, 0), 0);
+}
+
+// At the real DPI that XP, and Vista and 7 at 120 DPI, hand the program,
+// the caption grows and the artwork does not: the window stays 800 by 600
+// where that shows the whole image and grows by just the rows it lacks where
+// not, the buttons and their regions where they are at 96 DPI, every pixel
+// of the image on the screen, and the window within a 1024 by 768 screen.
+TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
+{
+    Artwork art;
+    ASSERT_TRUE(art.Loaded());
+    const Image& bg = art.Background();
+    Stick stick;
+    std::string tools[kButtonCount];
+    ASSERT_TRUE(stick.PlaceMarkerOnEveryButton(tools));
+
+    int nCaption96 = 0;
+    HRGN regions96[kButtonCount] = {};
+    for (DWORD nDpi : { 96u, 120u, 144u, 192u }) {
+        SCOPED_TRACE(std::to_string(nDpi) + " DPI");
+        testbed::DpiForNewPrograms dpi(nDpi);
+        ASSERT_TRUE(dpi.Set());
+        std::unique_ptr<Launcher> launcher;
+        StartLauncher(stick, launcher);
+        const Launcher& l = *launcher;
+
+        const RECT rc = WindowRect(l.Window());
+        const RECT rcClient = l.ClientScreenRect();
+        const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+        const int cyClient = rcClient.bottom - rcClient.top;
+        const int nCaption = rcClient.top - rc.top;
+        if (nDpi == 96)
+            nCaption96 = nCaption;
+        else
+            EXPECT_GT(nCaption, nCaption96) << "the launcher did not run at the DPI asked for";
+
+        EXPECT_EQ(cx, 800);
+        EXPECT_GE(cyClient, bg.h) << "rows of the image cut off";
+        if (nDpi <= 120)
+            EXPECT_EQ(cy, 600) << "the window grew where 600 rows show the whole image";
+        else
+            EXPECT_EQ(cyClient, bg.h) << "the window grew by more than the rows it lacked";
+        EXPECT_LE(cx, 1024);
+        EXPECT_LE(cy, 768);
+        RECT work = {};
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_NEAR(rc.left - work.left, work.right - rc.right, 1);
+        EXPECT_NEAR(rc.top - work.top, work.bottom - rc.bottom, 1);
+
+        const POINT origin = ClientOrigin(l.Window());
+        for (int k = 0; k < kButtonCount; ++k) {
+            SCOPED_TRACE(kFirstButton + k);
+            const RECT rcButton = l.ItemRect(kFirstButton + k);
+            EXPECT_EQ(rcButton.left - origin.x, 0);
+            EXPECT_EQ(rcButton.top - origin.y, ButtonTop(k));
+            EXPECT_EQ(rcButton.right - rcButton.left, kButtonWidth);
+            EXPECT_EQ(rcButton.bottom - rcButton.top, kButtonHeight);
+            HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
+            EXPECT_NE(::GetWindowRgn(l.Item(kFirstButton + k), hRegion), ERROR) << "the button has no region";
+            if (nDpi == 96) {
+                regions96[k] = hRegion;
+            } else {
+                EXPECT_TRUE(::EqualRgn(hRegion, regions96[k])) << "the button's region differs from 96 DPI's";
+                ::DeleteObject(hRegion);
+            }
+        }
+
+        // Every row of the image, the buttons in their normal frame.
+        Image shot;
+        int nWrong = -1;
+        POINT first = {};
+        WaitFor([&] {
+            shot = l.CaptureClient();
+            if (shot.h < bg.h)
+                return false;
+            const int w = std::min(shot.w, bg.w);
+            nWrong = CountDifferences(shot, kButtonWidth, 0, bg, kButtonWidth, 0, w - kButtonWidth, bg.h, &first) +
+                     CountDifferences(shot, 0, 0, bg, 0, 0, kButtonWidth, ButtonTop(0), &first) +
+                     CountDifferences(shot, 0, ButtonTop(8), bg, 0, ButtonTop(8), kButtonWidth,
+                                      bg.h - ButtonTop(8), &first);
+            for (int k = 0; k < kButtonCount; ++k)
+                nWrong += art.FaceDifferences(shot, k, 0);
+            return nWrong == 0;
+        }, 3000);
+        EXPECT_GE(shot.h, bg.h);
+        EXPECT_EQ(nWrong, 0) << "a wrong pixel at " << first.x << ", " << first.y;
+        launcher.reset();
+    }
+    for (HRGN hRegion : regions96)
+        ::DeleteObject(hRegion);
+}
 
 } // namespace
 } // namespace e2e

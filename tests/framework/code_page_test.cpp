@@ -151,4 +151,39 @@ TEST(CodePage, AFontDescriptionKeepsItsFieldsAndItsFaceNameBothWays)
     EXPECT_EQ(std::string("宋宋宋宋宋宋宋宋宋宋宋宋宋宋宋"), lfCut.lfFaceName);
 }
 
+// Which faces count as Chinese for the character set a font asks for off 936.
+TEST(CodePage, ChineseFaceNamesAreThoseBeyondAsciiAndTheEnglishNamesOfWindowsChineseFaces)
+{
+    struct Case
+    {
+        LPCWSTR face;
+        BOOL chinese;
+    };
+    const Case cases[] = {
+        { L"宋体", TRUE }, { L"新宋体", TRUE }, { L"微软雅黑", TRUE }, { L"楷体_GB2312", TRUE },
+        { L"SimSun", TRUE }, { L"simsun", TRUE }, { L"NSimSun", TRUE }, { L"SimHei", TRUE },
+        { L"Microsoft YaHei", TRUE }, { L"KaiTi", TRUE }, { L"FangSong_GB2312", TRUE },
+        { L"Arial", FALSE }, { L"Times New Roman", FALSE }, { L"Tahoma", FALSE }, { L"Courier New", FALSE },
+        { L"SimSunX", FALSE }, { L"Sim", FALSE }, { L"", FALSE }, { nullptr, FALSE },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.chinese, IsChineseFaceName(c.face)) << (c.face ? Bytes(TextFromWide(c.face)) : std::string("(null)"));
+}
+
+// On a 936 machine every set goes to the system as the program gives it:
+// the default set leaves a Latin face its letters, as it always did.
+TEST(CodePage, OnA936MachineEveryCharacterSetGoesAsItIs)
+{
+    ASSERT_EQ(936u, GetACP());
+    for (BYTE nCharSet : { BYTE(DEFAULT_CHARSET), BYTE(GB2312_CHARSET), BYTE(ANSI_CHARSET), BYTE(CHINESEBIG5_CHARSET) }) {
+        for (LPCWSTR pszFace : { L"宋体", L"SimSun", L"Arial", L"" }) {
+            EXPECT_EQ(nCharSet, ProgramCharSet(nCharSet, pszFace)) << Bytes(TextFromWide(pszFace));
+            LOGFONTA lf = {};
+            lf.lfCharSet = nCharSet;
+            strcpy(lf.lfFaceName, Bytes(TextFromWide(pszFace)).c_str());
+            EXPECT_EQ(nCharSet, WideLogFont(lf).lfCharSet) << Bytes(TextFromWide(pszFace));
+        }
+    }
+}
+
 } // namespace

@@ -1,10 +1,9 @@
-// Message maps: order, chaining, Default() and the safety of the window
-// procedure, on real windows.
+// Message maps: order, chaining and Default(), on real windows (a handler
+// that throws: fault_test.cpp).
 #include "tests/framework/recording_window.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -33,7 +32,6 @@ public:
         return Default();
     }
     LRESULT OnInner(WPARAM, LPARAM) { return Default(); }
-    LRESULT OnThrow(WPARAM, LPARAM) { throw std::runtime_error("handler failed"); }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -46,7 +44,6 @@ BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
     ON_WND_MSG(WM_USER + 3, [](CWnd*, WPARAM, LPARAM, LRESULT& r) { g_trail += "derived3-declines "; r = 99; return false; })
     ON_MESSAGE(WM_USER + 5, OnOuter)
     ON_MESSAGE(WM_USER + 6, OnInner)
-    ON_MESSAGE(WM_USER + 7, OnThrow)
 END_MESSAGE_MAP()
 
 class MessageMapTest : public ::testing::Test
@@ -109,17 +106,6 @@ TEST_F(MessageMapTest, DefaultPassesTheHandlersOwnMessageAfterAReentrantSend)
     EXPECT_EQ(5u, seen[1].wParam);
     EXPECT_EQ(55, seen[1].lParam);
     EXPECT_EQ(m_hWnd, seen[1].hWnd);
-}
-
-TEST_F(MessageMapTest, AnExceptionInAHandlerStaysInsideTheWindowProcedure)
-{
-    EXPECT_EQ(0, ::SendMessageA(m_hWnd, WM_USER + 7, 0, 0));
-    // The window goes on working, with a sound current message.
-    EXPECT_EQ(11, ::SendMessageA(m_hWnd, WM_USER + 1, 0, 0));
-    RecordedMessages().clear();
-    EXPECT_EQ(RecordedResult(WM_USER + 5), ::SendMessageA(m_hWnd, WM_USER + 5, 1, 2));
-    ASSERT_EQ(2u, RecordedMessages().size());
-    EXPECT_EQ(WM_USER + 5u, RecordedMessages()[1].message);
 }
 
 // The named entries hand the handler its arguments as the program's

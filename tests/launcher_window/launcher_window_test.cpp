@@ -278,6 +278,33 @@ TEST(AboutBox, EveryTextIsDrawnByAFontOfTheChineseCharacterSet)
         EXPECT_EQ(g_aboutCharsets[i], GB2312_CHARSET) << g_aboutTexts[i] << " on code page " << ::GetACP();
 }
 
+// The launcher's own font, which its controls and its label are given: on a
+// 936 machine exactly the template's (宋体, 9 points, the default set);
+// off 936 the same face with code page 936's set, so that its Chinese texts
+// are not drawn as boxes.
+TEST(LauncherWindowFont, IsTheTemplatesFontOn936AndItsFaceInTheChineseSetElsewhere)
+{
+    ProbeLauncher dlg;
+    LOGFONTW lfOk = {};
+    LOGFONTW lfLabel = {};
+    int nLogPixels = 0;
+    RunInside(dlg, [&] {
+        ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(::GetDlgItem(dlg, IDOK), WM_GETFONT, 0, 0)),
+                     sizeof(lfOk), &lfOk);
+        ::GetObjectW(reinterpret_cast<HGDIOBJ>(::SendMessageW(::GetDlgItem(dlg, IDC_MARKUP), WM_GETFONT, 0, 0)),
+                     sizeof(lfLabel), &lfLabel);
+        HDC hDC = ::GetDC(dlg);
+        nLogPixels = ::GetDeviceCaps(hDC, LOGPIXELSY);
+        ::ReleaseDC(dlg, hDC);
+    });
+    for (const LOGFONTW& lf : { lfOk, lfLabel }) {
+        EXPECT_STREQ(L"宋体", lf.lfFaceName);
+        EXPECT_EQ(-::MulDiv(9, nLogPixels, 72), lf.lfHeight);
+        EXPECT_EQ(::GetACP() == 936 ? DEFAULT_CHARSET : GB2312_CHARSET, lf.lfCharSet)
+            << "on code page " << ::GetACP();
+    }
+}
+
 // F1 and the help command reach the main window's WinHelp through the
 // application's command map (the launcher's own WinHelp then does nothing).
 TEST(LauncherHelp, HelpCommandAndF1ReachTheMainWindowsWinHelp)

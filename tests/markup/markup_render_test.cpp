@@ -4,7 +4,9 @@
 // with plain GDI.
 #include "tests/markup/markup_test_util.h"
 
+#include <stddef.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
@@ -99,18 +101,143 @@ TEST_F(MarkupRender, EachRunGetsTheFontItsTagsAskFor)
     }
 }
 
-// The label's text is GBK: a font it makes for it asks for code page 936's
-// character set, so that off 936 a Chinese face is not given a Latin font
-// that draws the text as boxes. The default set means exactly that on 936.
-TEST_F(MarkupRender, RunFontsAskForTheChineseCharacterSetOnEveryMachine)
+// A window font made with exactly the given description, as a dialog or a
+// program other than ours would make it (no character set decided for it).
+struct GivenFont
 {
-    RecordingLabel label;
-    Compose(label, "中文 <B>粗体</B> <FONT FACE=\"宋体\">宋体</FONT>", 400, 60);
-    for (const char* pszRun : { "中文 ", "粗体", "宋体" }) {
-        SCOPED_TRACE(pszRun);
-        const DrawnLine* pRun = label.FindLine(pszRun);
-        ASSERT_NE(nullptr, pRun);
-        EXPECT_EQ(GB2312_CHARSET, pRun->lf.lfCharSet);
+    explicit GivenFont(const LOGFONTA& lfGiven) : lf(lfGiven)
+    {
+        LOGFONTW lfWide = PlainWideLogFont(lf);
+        hFont = CreateFontIndirectW(&lfWide);
+    }
+    ~GivenFont() { DeleteObject(hFont); }
+    GivenFont(const GivenFont&) = delete;
+    GivenFont& operator=(const GivenFont&) = delete;
+
+    static LOGFONTW PlainWideLogFont(const LOGFONTA& lf)
+    {
+        LOGFONTW lfWide = {};
+        memcpy(&lfWide, &lf, offsetof(LOGFONTA, lfFaceName));
+        std::wstring face = Wide(lf.lfFaceName);
+        wcsncpy(lfWide.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+        return lfWide;
+    }
+
+    LOGFONTA lf;
+    HFONT hFont = nullptr;
+};
+
+LOGFONTA FontOf(const char* pszFace, BYTE nCharSet)
+{
+    LOGFONTA lf = TestFont();
+    lf.lfCharSet = nCharSet;
+    strcpy(lf.lfFaceName, pszFace);
+    return lf;
+}
+
+// The character set of each run's font. On a 936 machine every font is the
+// one the label is given, with its set as it is (DEFAULT_CHARSET leaves a
+// Latin face its letters); off 936 a Chinese face gets code page 936's set,
+// so that its Chinese text is not drawn as boxes, and a Latin face keeps the
+// default set, so that it is not swapped for a Chinese font.
+TEST_F(MarkupRender, RunFontsKeepALatinFaceAndGiveAChineseFaceTheChineseSetOff936)
+{
+    const bool bOn936 = GetACP() == 936;
+    const char kMarkup[] = "plain <B>bold</B> <I>it</I> <U>un</U> <STRIKE>st</STRIKE> <BIG>big</BIG> "
+                           "<SMALL>sm</SMALL> <FONT SIZE=\"2\">sz</FONT> <CODE>co</CODE> "
+                           "<FONT FACE=\"DejaVu Sans\">sans</FONT> <FONT FACE=\"宋体\">中文</FONT> "
+                           "<FONT FACE=\"SimSun\">ss</FONT>";
+    struct Run
+    {
+        const char* text;
+        const char* face;  // nullptr: the window font's
+    };
+    const Run runs[] = {
+        { "plain ", nullptr }, { "bold", nullptr }, { "it", nullptr }, { "un", nullptr }, { "st", nullptr },
+        { "big", nullptr }, { "sm", nullptr }, { "sz", nullptr }, { "co", "Courier New" },
+        { "sans", "DejaVu Sans" }, { "中文", "宋体" }, { "ss", "SimSun" },
+    };
+    struct Case
+    {
+        const char* face;
+        BYTE charset;           // of the window font
+    };
+    const Case cases[] = {
+        { "DejaVu Serif", DEFAULT_CHARSET },
+        { "Tahoma", DEFAULT_CHARSET },
+        { "宋体", DEFAULT_CHARSET },
+        { "SimSun", DEFAULT_CHARSET },
+        { "宋体", GB2312_CHARSET },  // what the rule itself gives 宋体 off 936
+        { "Tahoma", ANSI_CHARSET },   // a set of its own is never changed
+    };
+    auto isChinese = [](const char* pszFace) {
+        return strcmp(pszFace, "宋体") == 0 || strcmp(pszFace, "SimSun") == 0;
+    };
+    for (const Case& c : cases) {
+        GivenFont font(FontOf(c.face, c.charset));
+        ASSERT_NE(nullptr, font.hFont);
+        RecordingLabel label;
+        m_hLabel = m_host.AddLabel(&label, kMarkup, 10, 10, 560, 200);
+        SendMessageW(m_hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font.hFont), FALSE);
+        m_host.Paint();
+        for (const Run& run : runs) {
+            const char* pszFace = run.face ? run.face : c.face;
+            SCOPED_TRACE(std::string("window font ") + c.face + " set " + std::to_string(c.charset) +
+                         ", run '" + run.text + "' on code page " + std::to_string(GetACP()));
+            const DrawnLine* pRun = label.FindLine(run.text);
+            ASSERT_NE(nullptr, pRun);
+            EXPECT_STREQ(pszFace, pRun->lf.lfFaceName);
+            BYTE nExpected = c.charset;
+            if (!bOn936 && c.charset != ANSI_CHARSET)
+                nExpected = isChinese(pszFace) ? GB2312_CHARSET : DEFAULT_CHARSET;
+            EXPECT_EQ(nExpected, pRun->lf.lfCharSet);
+        }
+    }
+}
+
+// The label's compositions with a Latin window font, pixel for pixel, against
+// the same runs drawn with the fonts it is given (made without any choice of
+// character set): a Chinese set would give the runs a Chinese font (Windows'
+// mapper weighs the set above the face), which draws the letters in another
+// face and wraps them elsewhere.
+TEST_F(MarkupRender, ALatinWindowFontDrawsEveryRunInTheFacesItIsGiven)
+{
+    const char* const markups[] = {
+        "aaa bbb <B>aaa bbb</B> ccc",
+        "<I>italic</I> <U>under</U> <STRIKE>strike</STRIKE> <B><I>both</I></B>",
+        "<BIG>big</BIG> <SMALL>small</SMALL> <FONT SIZE=\"3\">sized</FONT> end",
+        "<FONT FACE=\"DejaVu Sans\">sans face</FONT> <CODE>code</CODE> serif",
+    };
+    for (const char* pszFace : { "DejaVu Serif", "DejaVu Sans" }) {
+        for (const char* pszMarkup : markups) {
+            SCOPED_TRACE(std::string(pszFace) + ": " + pszMarkup);
+            GivenFont font(FontOf(pszFace, DEFAULT_CHARSET));
+            RecordingLabel label;
+            const int w = 520, h = 80;
+            m_hLabel = m_host.AddLabel(&label, pszMarkup, 10, 10, w, h);
+            SendMessageW(m_hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(font.hFont), FALSE);
+            m_host.Paint();
+            Image image = PrintClient(m_hLabel);
+            ASSERT_FALSE(label.lines.empty());
+            // Each run in the face its tags ask for, the set as given.
+            Image expected = Expected(w, h, [&](HDC hDC) {
+                for (const DrawnLine& line : label.lines) {
+                    LOGFONTA lf = line.lf;
+                    lf.lfCharSet = DEFAULT_CHARSET;
+                    GivenFont runFont(lf);
+                    HGDIOBJ hOld = SelectObject(hDC, runFont.hFont);
+                    SetTextColor(hDC, line.crText);
+                    SetBkColor(hDC, line.crBack);
+                    SetBkMode(hDC, line.nBkMode);
+                    std::wstring text = Wide(line.text);
+                    TextOutW(hDC, line.x, line.y, text.c_str(), static_cast<int>(text.size()));
+                    SelectObject(hDC, hOld);
+                }
+            });
+            EXPECT_TRUE(image == expected) << "pixels not drawn in the given faces";
+            for (const DrawnLine& line : label.lines)
+                EXPECT_EQ(DEFAULT_CHARSET, line.lf.lfCharSet) << line.text;
+            }
     }
 }
 

@@ -3,10 +3,13 @@
 // an APP:close link.
 #include "tests/markup/markup_test_util.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/system_dpi.h"
 
 #include <algorithm>
 
+#include <stddef.h>
 #include <string.h>
+#include <wchar.h>
 
 namespace {
 
@@ -289,6 +292,67 @@ TEST(MarkupViewEndToEnd, TheSampleFileShowsItsColours)
     EXPECT_GT(image.Count(RGB(0, 0, 255)), 20);          // the two links
     PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
+}
+
+// The viewer's text is 12-point 宋体 and its window 40 by 30 em of it: 16
+// pixels and 640 by 480 at 96 DPI, half as large again at 144 DPI, as the
+// system's own text grows. The Chinese text is drawn, on every machine, in
+// the font the viewer asks for (宋体 with the default set on 936, with code
+// page 936's set off it), pixel for pixel.
+TEST(MarkupViewEndToEnd, TextAndWindowAreInPointsAndTheChineseTextInItsChineseFont)
+{
+    std::string strFolder = MakeTempFolder("dpi");
+    std::string strFile = strFolder + "\\dpi.txt";
+    const char kChinese[] = "中文样本";
+    ASSERT_TRUE(testfiles::WriteBytes(strFile, std::string("<FONT COLOR=\"red\">RED TEXT</FONT><BR>") + kChinese));
+    MovePointer(5, 5);
+    for (int nDpi : { 96, 144 }) {
+        SCOPED_TRACE(std::to_string(nDpi) + " DPI");
+        testbed::DpiForNewPrograms dpi(static_cast<DWORD>(nDpi));
+        ASSERT_TRUE(dpi.Set());
+        Viewer viewer;
+        ASSERT_TRUE(viewer.Start(strFile, "MarkupView - dpi.txt", RGB(255, 0, 0)));
+        RECT rc = {};
+        GetWindowRect(viewer.hWnd, &rc);
+        EXPECT_EQ(MulDiv(640, nDpi, 96), rc.right - rc.left);
+        EXPECT_EQ(MulDiv(480, nDpi, 96), rc.bottom - rc.top);
+
+        LOGFONTA lf = TestFont(-MulDiv(12, nDpi, 72));
+        strcpy(lf.lfFaceName, "宋体");
+        LOGFONTW lfWide = {};
+        memcpy(&lfWide, &lf, offsetof(LOGFONTA, lfFaceName));
+        wcscpy(lfWide.lfFaceName, L"宋体");
+        lfWide.lfCharSet = GetACP() == 936 ? DEFAULT_CHARSET : GB2312_CHARSET;
+        SIZE red = MeasureText(lf, "RED TEXT");
+        Image image = viewer.Capture();
+        RECT ink = {};
+        for (int y = 0; y < red.cy && y < image.nHeight; ++y)
+            for (int x = 0; x < image.nWidth; ++x)
+                if (image.At(x, y) == RGB(255, 0, 0))
+                    ink.right = std::max<LONG>(ink.right, x + 1), ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+        EXPECT_GT(ink.right, MeasureText(TestFont(), "RED TEXT").cx * (nDpi - 24) / 96) << "the text did not grow";
+        EXPECT_LE(ink.right, red.cx);
+
+        // The second line against 宋体 of that size drawn here with plain GDI.
+        HFONT hFont = CreateFontIndirectW(&lfWide);
+        const int cyLine = red.cy;
+        Image expected = RenderReference(image.nWidth, cyLine, GetSysColor(COLOR_WINDOW), [&](HDC hDC) {
+            HGDIOBJ hOld = SelectObject(hDC, hFont);
+            SetBkMode(hDC, TRANSPARENT);
+            SetTextColor(hDC, GetSysColor(COLOR_WINDOWTEXT));
+            std::wstring text = Wide(kChinese);
+            TextOutW(hDC, 0, 0, text.c_str(), static_cast<int>(text.size()));
+            SelectObject(hDC, hOld);
+        });
+        DeleteObject(hFont);
+        int nDiffer = 0;
+        for (int y = 0; y < cyLine && cyLine + y < image.nHeight; ++y)
+            for (int x = 0; x < image.nWidth; ++x)
+                nDiffer += image.At(x, cyLine + y) != expected.At(x, y);
+        EXPECT_EQ(0, nDiffer) << "the Chinese line not drawn in 宋体 of " << -lf.lfHeight << " pixels";
+        PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));
+    }
 }
 
 // What the viewer cannot show it says in a box, with the system's reason in

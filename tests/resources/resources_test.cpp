@@ -534,7 +534,7 @@ TEST(ResourceDialogs, LauncherTemplateHoldsItsControls)
     EXPECT_EQ(9, t.pointSize);
     EXPECT_EQ(0, t.weight);
     EXPECT_EQ(0, t.italic);
-    EXPECT_EQ(GB2312_CHARSET, t.charset);  // code page 936's set on every machine
+    EXPECT_EQ(DEFAULT_CHARSET, t.charset);  // off 936 the dialog asks for 936's set itself
     EXPECT_EQ("宋体", t.face);
     ExpectItems(t, kLauncherItems);
 }

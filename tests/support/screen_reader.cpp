@@ -60,6 +60,9 @@ Heard Hear(HWND hWnd)
     heard.hrDescription = pAccessible->get_accDescription(Self(), &bstr);
     heard.description = Take(bstr);
     bstr = nullptr;
+    heard.hrHelp = pAccessible->get_accHelp(Self(), &bstr);
+    heard.help = Take(bstr);
+    bstr = nullptr;
     heard.hrDefaultAction = pAccessible->get_accDefaultAction(Self(), &bstr);
     heard.defaultAction = Take(bstr);
     VARIANT v;

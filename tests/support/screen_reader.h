@@ -2,7 +2,7 @@
 // Accessibility as any client asks, from this process or from another one:
 //   ScreenReaderThread  COM on the calling thread (apartment-threaded) while it lives
 //   Heard, Hear         the client object of a window: its name, description,
-//                       role, state, default action and window
+//                       help, role, state, default action and window
 //   DoDefaultAction     that object's default action, done
 // Texts come as program text (GBK), converted from UTF-16 with code page 936.
 #pragma once
@@ -32,6 +32,8 @@ struct Heard
     std::string name;
     HRESULT hrDescription = E_FAIL;
     std::string description;
+    HRESULT hrHelp = E_FAIL;  // what UI Automation gives as the help text
+    std::string help;
     LONG nRole = -1;
     LONG nState = 0;
     HRESULT hrDefaultAction = E_FAIL;
