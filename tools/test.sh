@@ -182,6 +182,31 @@ clear_suite_folder() {
     mkdir -p "$sdir"
 }
 
+# What the tests write goes to their suite's scratch folder: the build
+# folder outside suites/ is shared by the suites side by side, where two
+# tests writing one file race. A folder's entries change its time, files
+# made and removed again too; so the times of the build's folders are taken
+# once it is built and compared after its suites.
+build_folder_times() {  # DIR
+    find "$1" \( -path "$1/suites" -o -path "$1/wineprefix-template*" \) -prune -o -printf '%T@ %p\n' | sort -k2
+}
+declare -A times_before
+note_build_times() {  # DIR
+    times_before[$1]=$(build_folder_times "$1")
+}
+check_build_times() {
+    local dir changed
+    for dir in "${!times_before[@]}"; do
+        changed=$({ diff <(echo "${times_before[$dir]}") <(build_folder_times "$dir") || true; } |
+                  sed -n 's/^> [^ ]* //p')
+        if [ -n "$changed" ]; then
+            echo "test: tests wrote outside their suite's scratch folder (VELMORA_SCRATCH), into:" >&2
+            echo "$changed" | sed 's/^/  /' >&2
+            fail build-folder ""
+        fi
+    done
+}
+
 failed=()
 declare -A why_failed took
 fail() {  # SUITE REASON
@@ -196,6 +221,7 @@ minutes() {  # SECONDS -> "1 min 5 s"
 if [ "$lanes" -eq 1 ]; then
     for dir in "${folders[@]}"; do
         velmora_build_in "$dir"
+        note_build_times "$dir"
     done
     for s in "${suites[@]}"; do
         clear_suite_folder "$s"
@@ -242,6 +268,7 @@ else
     for dir in "${folders[@]}"; do folder_state[$dir]=waiting; done
     velmora_build_in "$build"
     folder_state[$build]=built
+    note_build_times "$build"
     build_next() {
         local dir
         for dir in "${folders[@]}"; do
@@ -309,7 +336,7 @@ else
                 dir=${what#build:}
                 echo "== build of $dir"
                 cat "$dir/build-output.txt"
-                if [ $status -eq 0 ]; then folder_state[$dir]=built; else folder_state[$dir]=failed; fi
+                if [ $status -eq 0 ]; then folder_state[$dir]=built; note_build_times "$dir"; else folder_state[$dir]=failed; fi
                 build_next ;;
             templates)
                 if [ $status -ne 0 ]; then cat "$base/suites/templates-output.txt"; fi ;;
@@ -317,6 +344,7 @@ else
     done
 fi
 
+check_build_times
 for s in "${suites[@]}"; do
     time=${took[$s]:+ in $(minutes "${took[$s]}")}
     if [[ " ${failed[*]} " == *" $s "* ]]; then

@@ -21,6 +21,10 @@ enum class Finding
     NO_SETUP,
     SETUP_UNREADABLE,
     SETUP_BINARY,
+    SETUP_ONLY_BACKUP,
+    SETUP_ONLY_TEMP,
+    LEFTOVER_BACKUP,
+    LEFTOVER_TEMP,
     // Sections and keys, as the profile reader sees them
     SECTION_NEVER_READ,
     SECTION_REPEATED,
@@ -35,9 +39,12 @@ enum class Finding
     BOM_BREAKS,
     BOM_HARMLESS,
     UTF8_PATHS,
+    VALUE_SAVED_AS_UTF8,
     CANNOT_TELL_PATHS,
     CANNOT_TELL,
     UTF16_WITHOUT_GBK,
+    DESCRIPTION_WITHOUT_GBK,
+    SHOWN_IN_OTHER_CODE_PAGE,
     UTF16_HALF_CHARACTER,
     // The buttons as a whole
     NOTHING_CONFIGURED,
@@ -144,6 +151,25 @@ constexpr FindingRow kFindingRows[] = {
       "setup.ini 第 %d 行起有文本文件里不该有的控制字节（例如 NUL）：它不是正常的文本，"
       "启动器可能只读到一部分；请用文本编辑器重新保存，或换成正确的 setup.ini。" },
 
+    // No setup.ini, and the original a stopped --fix-encoding kept as
+    // setup.ini.bak; the last %s names its temporary file, if one is left.
+    { Finding::SETUP_ONLY_BACKUP, Weight::COUNTS,
+      "文件夹“驱动和软件”里没有 setup.ini，只有 %s：它是 StickCheck --fix-encoding 改存前留下的原件，"
+      "改存没有做完（盘可能被拔掉了）；每个按钮都会提示“%s”；请把它改名为 setup.ini"
+      "（在命令提示符里运行 ren \"%s\" setup.ini），再运行 StickCheck --fix-encoding。%s" },
+    // No setup.ini and no backup, only the new text of a stopped --fix-encoding.
+    { Finding::SETUP_ONLY_TEMP, Weight::COUNTS,
+      "文件夹“驱动和软件”里没有 setup.ini，只有 %s：它是 StickCheck --fix-encoding 写下的 GBK 新文本，"
+      "改存没有做完；每个按钮都会提示“%s”；请把它改名为 setup.ini（在命令提示符里运行 ren \"%s\" setup.ini）。" },
+    // setup.ini.bak beside a setup.ini still to be rewritten, holding its
+    // bytes or their beginning: what a stopped --fix-encoding copied.
+    { Finding::LEFTOVER_BACKUP, Weight::NOTE,
+      "%s 和 setup.ini 的内容相同（或只是它的开头）：它是一次没有做完的 StickCheck --fix-encoding 留下的副本，"
+      "setup.ini 还没有改存；请删掉 %s，再运行 StickCheck --fix-encoding。" },
+    // A stk*.tmp beside setup.ini: the new text of a stopped --fix-encoding.
+    { Finding::LEFTOVER_TEMP, Weight::NOTE,
+      "%s 是一次没有做完的 StickCheck --fix-encoding 留下的临时文件，setup.ini 没有受它影响；请删掉它。" },
+
     // -- Sections and keys, as the profile reader sees them --
     // A section [Tool...] that is none of [Tools_1] to [Tools_8].
     { Finding::SECTION_NEVER_READ, Weight::COUNTS,
@@ -194,6 +220,12 @@ constexpr FindingRow kFindingRows[] = {
     { Finding::UTF8_PATHS, Weight::COUNTS,
       "setup.ini 以 UTF-8 保存：启动器按 GBK 读它，第 %d 行起的中文路径会读错，"
       "按钮找不到文件（按 UTF-8 读才找得到）；请运行 StickCheck --fix-encoding 改存为 GBK。" },
+    // A path found only read as UTF-8 in a file whose other paths are GBK
+    // (or whose other text is no UTF-8); the %s says which.
+    { Finding::VALUE_SAVED_AS_UTF8, Weight::COUNTS,
+      "第 %d 行：[Tools_%d] 的 %s 是按 UTF-8 保存的：按 UTF-8 读它才找得到文件，启动器按 GBK 读，找不到；"
+      "%s，所以 --fix-encoding 不能把整个文件改存为 GBK；请在编辑器里按 GBK 打开 setup.ini，"
+      "重新输入这一行的路径，再按 GBK 保存。" },
     // Reads as GBK and as UTF-8, its paths differ and neither reading finds a file.
     { Finding::CANNOT_TELL_PATHS, Weight::NOTE,
       "setup.ini 没有编码标记，按 GBK 和按 UTF-8 都读得通（第 %d 行起的路径两种读法不同），"
@@ -210,6 +242,15 @@ constexpr FindingRow kFindingRows[] = {
       "第 %d 行：[Tools_%d] 的 %s 里有 GBK 中没有的字符（上面显示为 ?）："
       "启动器读 UTF-16 的 setup.ini 没有问题，但它用 GBK 处理路径，这个值找不到文件；"
       "请把文件或文件夹改成只用 GBK 里有的字符的名字。" },
+    // UTF-16, and a used Description holds a character GBK lacks.
+    { Finding::DESCRIPTION_WITHOUT_GBK, Weight::COUNTS,
+      "第 %d 行：[Tools_%d] 的 Description 里有 GBK 中没有的字符（上面显示为 ?）：启动器用 GBK 处理它，"
+      "读屏软件念出的说明里这些字符会变成 ?；请换成 GBK 里有的字符。" },
+    // A used value that is GBK text shown in another code page (1252, 437)
+    // and saved so: the text meant, the code page, and what it breaks.
+    { Finding::SHOWN_IN_OTHER_CODE_PAGE, Weight::COUNTS,
+      "第 %d 行：[Tools_%d] 的 %s 看来原本是“%s”：这段 GBK 文字在代码页 %d 的编辑器里（如非中文 Windows 的"
+      "记事本）显示成了别的字符，又照那样保存了，%s；请把它改回“%s”，并用 GBK（或 Unicode）重新保存 setup.ini。" },
     // UTF-16 of an odd number of bytes.
     { Finding::UTF16_HALF_CHARACTER, Weight::NOTE,
       "setup.ini（UTF-16）的字节数是奇数，最后多出半个字符：文件可能没有复制完整；"

@@ -5,6 +5,8 @@
 #include "launcher/profile_file.h"
 #include "launcher/tool_table.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -180,7 +182,8 @@ SetupText ParseSetupText(const std::string& bytes)
             SetupLine line;
             line.nLine = key.nLine;
             line.strName = ProgramText(key.strName, line.bWithoutGbk);
-            line.strValue = ProgramText(ProfileFile::Unquoted(key.strValue), line.bWithoutGbk);
+            line.strWideValue = ProfileFile::Unquoted(key.strValue);
+            line.strValue = ProgramText(line.strWideValue, line.bWithoutGbk);
             line.bHasValue = key.bHasValue;
             setup.lines.push_back(line);
         }
@@ -192,14 +195,19 @@ ReadingVerdict DecideReading(const std::string& bytes, const SetupText& setup, c
                              const CString& strSystemDrive)
 {
     ReadingVerdict verdict;
-    if (setup.nEncoding != SetupEncoding::Utf8 && setup.nEncoding != SetupEncoding::Utf8Bom)
+    if (setup.nEncoding == SetupEncoding::Utf16Le || setup.nEncoding == SetupEncoding::Utf16Be)
         return verdict;
+    // Each byte as a character of its own: the reader's marks (brackets,
+    // '=', blanks, quotes, line ends) are ASCII in both encodings and no
+    // GBK trail byte is one of '=', a blank or a quote, so each value comes
+    // out as its own bytes, to be read both ways.
     const size_t nSkip = setup.nEncoding == SetupEncoding::Utf8Bom ? 3 : 0;
-    ProfileFile gbk, utf8;
-    gbk.ParseText(CWideText(bytes.data() + nSkip, static_cast<int>(bytes.size() - nSkip)).Text());
-    std::wstring text;
-    WideFromUtf8(bytes.data() + nSkip, static_cast<int>(bytes.size() - nSkip), text);
-    utf8.ParseText(text);
+    std::wstring raw;
+    raw.reserve(bytes.size() - nSkip);
+    for (size_t i = nSkip; i < bytes.size(); ++i)
+        raw += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]));
+    ProfileFile file;
+    file.ParseText(raw);
 
     struct Key { LPCWSTR pszName; const CString* pBase; };
     const Key keys[] = { { L"Path", &strProgramDir }, { L"DefaultPath", &strSystemDrive } };
@@ -207,24 +215,79 @@ ReadingVerdict DecideReading(const std::string& bytes, const SetupText& setup, c
         const std::wstring section = L"Tools_" + std::to_wstring(n);
         for (const Key& key : keys) {
             int nLine = 0;
-            const std::wstring asGbk = LookUp(gbk, section.c_str(), key.pszName, &nLine);
-            const std::wstring asUtf8 = LookUp(utf8, section.c_str(), key.pszName, &nLine);
-            if (asGbk == asUtf8)
+            const std::wstring value = LookUp(file, section.c_str(), key.pszName, &nLine);
+            std::string valueBytes;
+            for (wchar_t ch : value)
+                valueBytes += static_cast<char>(ch);
+            const std::wstring asGbk = CWideText(valueBytes.data(), static_cast<int>(valueBytes.size())).Text();
+            std::wstring asUtf8;
+            int nUtf8Line = 0;
+            const bool bUtf8 = IsValidUtf8(valueBytes, &nUtf8Line) &&
+                               WideFromUtf8(valueBytes.data(), static_cast<int>(valueBytes.size()), asUtf8);
+            if (bUtf8 && asGbk == asUtf8)
                 continue;  // ASCII, the same in both
             ++verdict.nDiffering;
             if (verdict.nFirstLine == 0 || nLine < verdict.nFirstLine)
                 verdict.nFirstLine = nLine;
-            verdict.nGbkFound += NamesEntry(*key.pBase, asGbk) ? 1 : 0;
-            verdict.nUtf8Found += NamesEntry(*key.pBase, asUtf8) ? 1 : 0;
+            const bool bGbkFound = NamesEntry(*key.pBase, asGbk);
+            const bool bUtf8Found = bUtf8 && NamesEntry(*key.pBase, asUtf8);
+            verdict.nGbkFound += bGbkFound ? 1 : 0;
+            verdict.nUtf8Found += bUtf8Found ? 1 : 0;
+            if (bGbkFound && (verdict.nFirstGbkLine == 0 || nLine < verdict.nFirstGbkLine))
+                verdict.nFirstGbkLine = nLine;
+            if (bUtf8Found && !bGbkFound)
+                verdict.utf8Lines.push_back(nLine);
         }
     }
+    std::sort(verdict.utf8Lines.begin(), verdict.utf8Lines.end());
+    const bool bWholeUtf8 = setup.nEncoding == SetupEncoding::Utf8 || setup.nEncoding == SetupEncoding::Utf8Bom;
     // The launcher reads GBK: where that reading finds its files, the file
-    // works as it is, and a rewrite would break it.
-    if (verdict.nGbkFound > 0)
+    // works as it is, and a rewrite of the whole would break it.
+    if (!verdict.utf8Lines.empty())
+        verdict.nReading = verdict.nGbkFound > 0 || !bWholeUtf8 ? SetupReading::Mixed : SetupReading::Utf8;
+    else if (verdict.nGbkFound > 0 || !bWholeUtf8)
         verdict.nReading = SetupReading::Gbk;
-    else if (verdict.nUtf8Found > 0)
-        verdict.nReading = SetupReading::Utf8;
     else
         verdict.nReading = SetupReading::CannotTell;
     return verdict;
+}
+
+BOOL ReadsAsShownGbk(const std::wstring& text, UINT* pnCodePage, CString& strMeant)
+{
+    if (text.empty())
+        return FALSE;
+    for (UINT nCodePage : { 1252u, 437u }) {
+        BOOL bUsedDefault = FALSE;
+        const int nChars = static_cast<int>(text.size());
+        const int nBytes = ::WideCharToMultiByte(nCodePage, WC_NO_BEST_FIT_CHARS, text.data(), nChars, nullptr, 0,
+                                                 nullptr, &bUsedDefault);
+        if (nBytes <= 0 || bUsedDefault)
+            continue;
+        std::string shown(nBytes, '\0');
+        ::WideCharToMultiByte(nCodePage, WC_NO_BEST_FIT_CHARS, text.data(), nChars, &shown[0], nBytes, nullptr,
+                              &bUsedDefault);
+        if (bUsedDefault)
+            continue;
+        // Every byte above ASCII pairs into a character of the GB2312 rows
+        // (A1 to F7, then A1 to FE), and one is a Chinese character (from
+        // row B0): Latin text with accents almost never does.
+        bool bGbk = true, bHan = false;
+        for (size_t i = 0; bGbk && i < shown.size();) {
+            const unsigned char a = static_cast<unsigned char>(shown[i]);
+            if (a < 0x80) {
+                ++i;
+                continue;
+            }
+            const unsigned char b = i + 1 < shown.size() ? static_cast<unsigned char>(shown[i + 1]) : 0;
+            bGbk = a >= 0xA1 && a <= 0xF7 && b >= 0xA1 && b <= 0xFE;
+            bHan = bHan || a >= 0xB0;
+            i += 2;
+        }
+        if (bGbk && bHan) {
+            *pnCodePage = nCodePage;
+            strMeant = CString(shown.c_str());
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

@@ -29,6 +29,7 @@ struct SetupLine
     std::string strValue;   // key value as a look-up gives it, whole: blanks and one pair of quotes off
     bool bHasValue = false; // the key's line holds a '='
     bool bWithoutGbk = false;  // UTF-16: it held a character GBK has no form for ('?' now)
+    std::wstring strWideValue; // the value as the reader has it, before it is made program text
 };
 
 struct SetupText
@@ -54,13 +55,17 @@ struct SetupText
 // Works out the encoding of raw bytes and takes the text apart.
 SetupText ParseSetupText(const std::string& bytes);
 
-// Which reading of a UTF-8 file is the right one, from both readings of its
-// Path and DefaultPath values wherever the two differ (the others are ASCII):
-// GBK, the launcher's, when a value so read names an existing entry below
-// its folder; otherwise UTF-8 when a value so read does; otherwise nothing
-// decides it. Text that is valid UTF-8 can be GBK: 小写 in GBK is D0 A1 D0 B4,
-// valid UTF-8 for Сд.
-enum class SetupReading { Gbk, Utf8, CannotTell };
+// Which reading of the file is the right one, decided value by value from
+// both readings of its Path and DefaultPath values wherever the two differ
+// (the others are ASCII): a value is GBK, the launcher's reading, when so
+// read it names an existing entry below its folder, and UTF-8 when only its
+// UTF-8 reading does. The file is GBK when no value is UTF-8 and one is
+// GBK; UTF-8 when values are UTF-8 and none GBK, and the whole file is
+// valid UTF-8; Mixed when values are UTF-8 and others GBK (or the rest of
+// the file is no UTF-8), which no rewrite of the whole file mends; and
+// nothing decides it when no value names a file. Text that is valid UTF-8
+// can be GBK: 小写 in GBK is D0 A1 D0 B4, valid UTF-8 for Сд.
+enum class SetupReading { Gbk, Utf8, Mixed, CannotTell };
 struct ReadingVerdict
 {
     SetupReading nReading = SetupReading::Gbk;
@@ -68,11 +73,21 @@ struct ReadingVerdict
     int nUtf8Found = 0;     // values whose UTF-8 reading does
     int nDiffering = 0;     // values the two readings give differently
     int nFirstLine = 0;     // the first line of such a value, 0 when there is none
+    int nFirstGbkLine = 0;  // the first line of a value found as GBK, 0 when none is
+    std::vector<int> utf8Lines;  // the lines of the values found only as UTF-8
 };
-// For Ansi, UTF-16 and UTF-8 files alike; only UTF-8 (with or without a
-// mark) can come out other than Gbk. With a mark, CannotTell means Utf8.
+// For files of every encoding; UTF-16 is always Gbk (the reader reads it
+// as Unicode), and only UTF-8 with or without a mark can come out Utf8 or
+// CannotTell. With a mark, CannotTell means Utf8.
 ReadingVerdict DecideReading(const std::string& bytes, const SetupText& setup, const CString& strProgramDir,
                              const CString& strSystemDrive);
+
+// Whether text is GBK bytes that were shown in another code page, 1252
+// (Western Windows) or 437 (the OEM one of English Windows), and saved in
+// that form: each of its characters has a form there, and those bytes are
+// Chinese characters and GBK punctuation (自动备份 shown in 1252 is
+// ×Ô¶¯±¸·Ý). Then the code page and the text meant, as program text.
+BOOL ReadsAsShownGbk(const std::wstring& text, UINT* pnCodePage, CString& strMeant);
 
 // The bytes as UTF-16, for the encodings that are not GBK; FALSE when they
 // are no valid text of their encoding.

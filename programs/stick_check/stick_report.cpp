@@ -3,6 +3,7 @@
 
 #include "framework/code_page.h"
 #include "launcher/profile_file.h"
+#include "programs/stick_check/encoding_fix.h"
 #include "programs/stick_check/folder_dlls.h"
 #include "programs/stick_check/misread_names.h"
 #include "programs/stick_check/setup_text.h"
@@ -257,6 +258,46 @@ void CheckLines(const SetupText& setup, SetupLines& used, StickReport& report)
     }
 }
 
+// Whether a value is GBK text shown in another code page and saved so:
+// read as the reader gives it, and for a UTF-8 file as UTF-8 too.
+bool ShownInOtherCodePage(const SetupText& setup, const SetupLine& line, UINT* pnCodePage, CString* pstrMeant)
+{
+    UINT nCodePage = 0;
+    CString strMeant;
+    std::wstring utf8;
+    const bool bShown =
+        ReadsAsShownGbk(line.strWideValue, &nCodePage, strMeant) ||
+        ((setup.nEncoding == SetupEncoding::Utf8 || setup.nEncoding == SetupEncoding::Utf8Bom) &&
+         WideFromUtf8(line.strValue.data(), static_cast<int>(line.strValue.size()), utf8) &&
+         ReadsAsShownGbk(utf8, &nCodePage, strMeant));
+    if (bShown && pnCodePage)
+        *pnCodePage = nCodePage;
+    if (bShown && pstrMeant)
+        *pstrMeant = strMeant;
+    return bShown;
+}
+
+// Text that is heard is checked like text that is opened: every value the
+// launcher reads, the Description a screen reader speaks included.
+void CheckHeardText(const SetupText& setup, const SetupLines& used, StickReport& report)
+{
+    for (int n = 0; n < TOOL_COUNT; ++n)
+        for (int k : { KEY_PATH, KEY_DESCRIPTION, KEY_DEFAULT_PATH }) {
+            const SetupLine* p = used.used[n][k];
+            UINT nCodePage = 0;
+            CString strMeant;
+            if (!p)
+                continue;
+            if (ShownInOtherCodePage(setup, *p, &nCodePage, &strMeant))
+                report.Add<Finding::SHOWN_IN_OTHER_CODE_PAGE>(
+                    p->nLine, n + 1, kKeys[k], static_cast<LPCSTR>(strMeant), static_cast<int>(nCodePage),
+                    k == KEY_DESCRIPTION ? "读屏软件会照那些字符念出它" : "这个路径找不到文件",
+                    static_cast<LPCSTR>(strMeant));
+            else if (k == KEY_DESCRIPTION && p->bWithoutGbk)
+                report.Add<Finding::DESCRIPTION_WITHOUT_GBK>(p->nLine, n + 1);
+        }
+}
+
 // The file's encoding: what it breaks, given the values the launcher uses
 // and the reading that the files on the stick decide for it.
 void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupLines& used, StickReport& report)
@@ -269,6 +310,20 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
             if (p && HasNonAscii(p->strValue) && (nChineseLine == 0 || p->nLine < nChineseLine))
                 nChineseLine = p->nLine;
         }
+    // Values saved in two encodings: each one found only as UTF-8 is told,
+    // and no rewrite of the whole file is offered.
+    if (verdict.nReading == SetupReading::Mixed) {
+        const std::string strOthers =
+            verdict.nFirstGbkLine ? Say("这个文件里别的路径是 GBK（第 %d 行的按 GBK 读才找得到文件）", verdict.nFirstGbkLine)
+                                  : std::string("这个文件里别处的文字不是 UTF-8 而是 GBK");
+        for (int nLine : verdict.utf8Lines)
+            for (int n = 0; n < TOOL_COUNT; ++n)
+                for (int k : { KEY_PATH, KEY_DEFAULT_PATH })
+                    if (used.used[n][k] && used.used[n][k]->nLine == nLine)
+                        report.Add<Finding::VALUE_SAVED_AS_UTF8>(nLine, n + 1, kKeys[k], strOthers.c_str());
+        CheckHeardText(setup, used, report);
+        return;
+    }
     switch (setup.nEncoding) {
     case SetupEncoding::Utf8Bom: {
         // Windows' profile reader takes the mark for text of the first line.
@@ -296,6 +351,7 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
         // Valid UTF-8 without a mark may well be GBK: the files decide.
         switch (verdict.nReading) {
         case SetupReading::Gbk:
+        case SetupReading::Mixed:
             break;  // the launcher reads it right
         case SetupReading::Utf8:
             report.Add<Finding::UTF8_PATHS>(verdict.nFirstLine);
@@ -316,7 +372,7 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
         for (int n = 0; n < TOOL_COUNT; ++n)
             for (int k : { KEY_PATH, KEY_DEFAULT_PATH }) {
                 const SetupLine* p = used.used[n][k];
-                if (p && p->bWithoutGbk)
+                if (p && p->bWithoutGbk && !ShownInOtherCodePage(setup, *p, nullptr, nullptr))
                     report.Add<Finding::UTF16_WITHOUT_GBK>(p->nLine, n + 1, kKeys[k]);
             }
         if (setup.bHalfCharacter)
@@ -325,6 +381,26 @@ void CheckEncoding(const SetupText& setup, const ReadingVerdict& verdict, SetupL
     case SetupEncoding::Ansi:
         break;
     }
+    CheckHeardText(setup, used, report);
+}
+
+// No setup.ini: the original, or the new text, of a stopped --fix-encoding
+// may lie beside it, and then is what to rename.
+void CheckMissingSetup(const CString& strSetup, StickReport& report)
+{
+    const CString strBackup = strSetup + ".bak";
+    const std::vector<CString> temps = LeftoverTempFiles(strSetup.Left(strSetup.ReverseFind('\\')));
+    std::string strTemps;
+    for (const CString& strTemp : temps)
+        strTemps += Say("%s 是没有放进去的新文本，可以删掉。", static_cast<LPCSTR>(strTemp));
+    if (Exists(strBackup) && !IsFolder(strBackup))
+        report.Add<Finding::SETUP_ONLY_BACKUP>(static_cast<LPCSTR>(strBackup), kNotFoundBox,
+                                               static_cast<LPCSTR>(strBackup), strTemps.c_str());
+    else if (!temps.empty())
+        report.Add<Finding::SETUP_ONLY_TEMP>(static_cast<LPCSTR>(temps.front()), kNotFoundBox,
+                                             static_cast<LPCSTR>(temps.front()));
+    else
+        report.Add<Finding::NO_SETUP>(kNotFoundBox, static_cast<LPCSTR>(strSetup));
 }
 
 // Reads setup.ini: its encoding and its lines, as findings.
@@ -341,7 +417,7 @@ void CheckSetupFile(const StickOptions& options, const CString& strSetup, SetupT
     ULONGLONG nSize = 0;
     if (!ReadFileBytes(strSetup, SETUP_MAX_BYTES, bytes, &nError, &nSize)) {
         if (nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND)
-            report.Add<Finding::NO_SETUP>(kNotFoundBox, static_cast<LPCSTR>(strSetup));
+            CheckMissingSetup(strSetup, report);
         else if (nError == ERROR_FILE_TOO_LARGE)
             strError = Say("%s 有 %lu KB，远大于任何工具表（最多约 25 KB），不是正确的文件，没有检查；"
                            "请换成正确的 setup.ini。", static_cast<LPCSTR>(strSetup),
@@ -353,6 +429,14 @@ void CheckSetupFile(const StickOptions& options, const CString& strSetup, SetupT
     bRead = true;
 
     setup = ParseSetupText(bytes);
+    // What a stopped --fix-encoding left beside it: its new text, and the
+    // copy of a file it had still to rewrite.
+    const CString strBackup = strSetup + ".bak";
+    if (setup.nEncoding != SetupEncoding::Ansi && Exists(strBackup) && !IsFolder(strBackup) &&
+        WhatBackupIs(strBackup, strSetup, bytes) == BackupFound::COPY_OF_SETUP)
+        report.Add<Finding::LEFTOVER_BACKUP>(static_cast<LPCSTR>(strBackup), static_cast<LPCSTR>(strBackup));
+    for (const CString& strTemp : LeftoverTempFiles(strSetup.Left(strSetup.ReverseFind('\\'))))
+        report.Add<Finding::LEFTOVER_TEMP>(static_cast<LPCSTR>(strTemp));
     if (setup.nBinaryLine != 0) {
         report.Add<Finding::SETUP_BINARY>(setup.nBinaryLine);
         return;  // its "lines" would only give noise

@@ -88,7 +88,7 @@ def unicode_path(extra):
 class Kit(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.temp = tempfile.mkdtemp(prefix='velmora-kit-test-')
+        cls.temp = tempfile.mkdtemp(prefix='velmora-kit-test-', dir=os.environ.get('VELMORA_SCRATCH'))
         cls.kit = os.path.join(cls.temp, 'kit.zip')
         made = make_kit(cls.kit)
         assert made.returncode == 0, made.stderr.decode()
@@ -308,7 +308,7 @@ class Guide(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.temp = tempfile.mkdtemp(prefix='velmora-guide-test-')
+        cls.temp = tempfile.mkdtemp(prefix='velmora-guide-test-', dir=os.environ.get('VELMORA_SCRATCH'))
         cls.kit = os.path.join(cls.temp, 'kit.zip')
         made = make_kit(cls.kit)
         assert made.returncode == 0, made.stderr.decode()

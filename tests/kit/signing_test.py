@@ -77,7 +77,7 @@ class TimeStampServer:
 
     def reply(self, query):
         self.requests += 1
-        with tempfile.TemporaryDirectory() as d:
+        with tempfile.TemporaryDirectory(dir=os.environ.get('VELMORA_SCRATCH')) as d:
             with open(os.path.join(d, 'query.tsq'), 'wb') as f:
                 f.write(query)
             subprocess.run(['openssl', 'ts', '-reply', '-config', os.path.join(self.folder, 'tsa.cnf'),
@@ -94,7 +94,7 @@ class TimeStampServer:
 class Signing(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.temp = tempfile.mkdtemp(prefix='velmora-signing-test-')
+        cls.temp = tempfile.mkdtemp(prefix='velmora-signing-test-', dir=os.environ.get('VELMORA_SCRATCH'))
         cls.cert = os.path.join(cls.temp, 'cert.pem')
         key = os.path.join(cls.temp, 'key.pem')  # kept: another PFX is made of it
         cls.pfx = os.path.join(cls.temp, 'signer.pfx')

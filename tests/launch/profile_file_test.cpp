@@ -6,6 +6,7 @@
 #include "launcher/profile_file.h"
 #include "launcher/tool_table.h"
 #include "stick.h"
+#include "tests/support/test_bed.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ protected:
     }
     void TearDown() override { stick::RemoveTree(m_folder); }
 
-    const std::string m_folder = stick::TestDir() + "\\profile_agreement";
+    const std::string m_folder = testbed::ScratchFolder() + "\\profile_agreement";
 };
 
 // The value as the launcher read it with the ANSI profile API.
@@ -187,7 +188,7 @@ TEST(ProfileFileReader, ReadsGbkAndUtf16AsProgramTextOnAnyMachine)
 // documented result; the cut stays at 1,023 bytes.
 TEST(ProfileFileReader, AQuotedValueIsCutOnlyWhereItDoesNotFit)
 {
-    const std::string file = stick::TestDir() + "\\quoted.ini";
+    const std::string file = testbed::ScratchFolder() + "\\quoted.ini";
     std::string ini = "[Tools_1]\r\n";
     for (int n = 1021; n <= 1024; ++n) {
         ini += "Quoted" + std::to_string(n) + "=\"" + std::string(n, 'q') + "\"\r\n";
@@ -220,7 +221,7 @@ TEST(ProfileFileReader, TheLaunchersReadingReadsTheFileOnce)
 {
     if (MachineUsesProgramCodePage())
         GTEST_SKIP() << "the profile API reads the file on a 936 machine";
-    const std::string file = stick::TestDir() + "\\once.ini";
+    const std::string file = testbed::ScratchFolder() + "\\once.ini";
     ASSERT_TRUE(stick::WriteBytes(file, "[Tools_1]\r\nPath=first.exe\r\n[Tools_2]\r\nPath=second.exe\r\n"));
     const ToolTableFile launcher(file.c_str());
     EXPECT_EQ(Bytes(launcher.GetValue("Tools_1", "Path")), "first.exe");
@@ -261,7 +262,7 @@ TEST(ProfileFileReader, AFileThatCannotBeOpenedSaysWhy)
 {
     ProfileFile file;
     DWORD nError = 0;
-    EXPECT_FALSE(file.Load((stick::TestDir() + "\\no such folder\\setup.ini").c_str(), &nError));
+    EXPECT_FALSE(file.Load((testbed::ScratchFolder() + "\\no such folder\\setup.ini").c_str(), &nError));
     EXPECT_EQ(static_cast<DWORD>(ERROR_PATH_NOT_FOUND), nError);
     EXPECT_TRUE(file.GetString("Tools_1", "Path", TOOL_VALUE_BUFFER_SIZE).IsEmpty());
 }

@@ -5,6 +5,7 @@
 #include "framework/system_library.h"
 #include "tests/support/e2e_user.h"
 #include "tests/support/program_text.h"
+#include "tests/support/test_bed.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -40,22 +41,61 @@ TEST(LoadSystemLibrary, TakesTheSystemFoldersCopyByItsFullPath)
 }
 
 // A DLL that only the program's folder and the current folder hold: a bare
-// name finds it, LoadSystemLibrary does not.
+// name finds it, LoadSystemLibrary does not. The program is a copy of this
+// test in the suite's scratch folder, with the DLL planted beside it: the
+// build folder, where the test itself lies, is shared by the suites side by
+// side. The copy, told so by its environment, does the check.
 TEST(LoadSystemLibrary, NeverTakesAFileBesideTheProgramOrInTheCurrentFolder)
 {
-    const std::string name = "velmora_probe_" + std::to_string(::GetCurrentProcessId()) + ".dll";
+    const wchar_t kChild[] = L"VELMORA_PROBE_COPY";
+    const std::string name = "velmora_probe.dll";
     const std::wstring wideName = Wide(name);
-    std::string programDir = Gbk(ModulePath(nullptr).c_str());
-    programDir = testfiles::ParentDir(programDir);
-    const std::string currentDir = programDir + "\\probe-cwd-" + std::to_string(::GetCurrentProcessId());
-    ASSERT_TRUE(testfiles::MakeDirs(currentDir));
-    const std::string planted = e2e::NativePath(PLANTED_DLL);
-    ASSERT_TRUE(::CopyFileW(Wide(planted).c_str(), Wide(programDir + "\\" + name).c_str(), FALSE));
-    ASSERT_TRUE(::CopyFileW(Wide(planted).c_str(), Wide(currentDir + "\\" + name).c_str(), FALSE));
-    WCHAR szOldDir[MAX_PATH + 1] = {};
-    ::GetCurrentDirectoryW(MAX_PATH, szOldDir);
-    ::SetCurrentDirectoryW(Wide(currentDir).c_str());
+    const std::string programDir = testfiles::ParentDir(Gbk(ModulePath(nullptr).c_str()));
+    const std::string currentDir = programDir + "\\probe-cwd";
+    if (::GetEnvironmentVariableW(kChild, nullptr, 0) == 0) {
+        // This test: the copy beside its planted DLL, run and waited for.
+        const std::string copyDir = testbed::ScratchFolder() + "\\probe-" + std::to_string(::GetCurrentProcessId());
+        const std::string copy = copyDir + "\\" + Gbk(ModulePath(nullptr).c_str()).substr(programDir.size() + 1);
+        testfiles::RemoveTree(copyDir);
+        ASSERT_TRUE(testfiles::MakeDirs(copyDir + "\\probe-cwd"));
+        ASSERT_TRUE(::CopyFileW(ModulePath(nullptr).c_str(), Wide(copy).c_str(), FALSE));
+        const std::string planted = e2e::NativePath(PLANTED_DLL);
+        ASSERT_TRUE(::CopyFileW(Wide(planted).c_str(), Wide(copyDir + "\\" + name).c_str(), FALSE));
+        ASSERT_TRUE(::CopyFileW(Wide(planted).c_str(), Wide(copyDir + "\\probe-cwd\\" + name).c_str(), FALSE));
+        const std::string out = copyDir + "\\output.txt";
+        SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+        HANDLE hOut = ::CreateFileW(Wide(out).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(hOut, INVALID_HANDLE_VALUE);
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = hOut;
+        si.hStdError = hOut;
+        std::wstring cmd = L"\"" + Wide(copy) +
+                           L"\" --gtest_filter=LoadSystemLibrary.NeverTakesAFileBesideTheProgramOrInTheCurrentFolder";
+        PROCESS_INFORMATION pi = {};
+        ::SetEnvironmentVariableW(kChild, L"1");
+        const BOOL bStarted = ::CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                                               Wide(copyDir).c_str(), &si, &pi);
+        ::SetEnvironmentVariableW(kChild, nullptr);
+        ::CloseHandle(hOut);
+        ASSERT_TRUE(bStarted) << ::GetLastError();
+        if (::WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0)
+            ::TerminateProcess(pi.hProcess, 0xDEAD);
+        DWORD nExit = 0xFFFFFFFF;
+        ::GetExitCodeProcess(pi.hProcess, &nExit);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        const std::string said = testfiles::ReadBytes(out);
+        EXPECT_EQ(nExit, 0u) << said;
+        EXPECT_NE(said.find("[  PASSED  ] 1 test"), std::string::npos) << said;
+        testfiles::RemoveTree(copyDir);
+        return;
+    }
 
+    // The copy: the fixture beside it and in its current folder.
+    ::SetCurrentDirectoryW(Wide(currentDir).c_str());
     HMODULE hBare = ::LoadLibraryW(wideName.c_str());
     EXPECT_NE(nullptr, hBare) << "the fixture is not found by its bare name";
     if (hBare)
@@ -67,11 +107,7 @@ TEST(LoadSystemLibrary, NeverTakesAFileBesideTheProgramOrInTheCurrentFolder)
     EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), nError);
     if (hSystem)
         ::FreeLibrary(hSystem);
-
-    ::SetCurrentDirectoryW(szOldDir);
-    ::DeleteFileW(Wide(programDir + "\\" + name).c_str());
-    ::DeleteFileW(Wide(programDir + "\\" + name + ".mark").c_str());
-    testfiles::RemoveTree(currentDir);
+    ::SetCurrentDirectoryW(Wide(programDir).c_str());
 }
 
 TEST(LoadSystemLibrary, RefusesWhatIsNoBareFileNameOrDoesNotFit)

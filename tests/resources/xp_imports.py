@@ -201,7 +201,7 @@ def undeclared_for_xp(cc, functions):
     lines += [f'#include <{h}>' for h in headers]
     first = len(lines) + 1
     lines += [f'const void *const probe_{i} = (const void *)&{name};' for i, name in enumerate(probes)]
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory(dir=os.environ.get('VELMORA_SCRATCH')) as folder:
         source = os.path.join(folder, 'xp_probe.c')
         with open(source, 'w') as f:
             f.write('\n'.join(lines) + '\n')

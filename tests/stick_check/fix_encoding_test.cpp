@@ -48,6 +48,86 @@ const char kGbkSetup[] = "[Tools_1]\r\nPath=驱动和软件\\工具\\乗.exe\r\n
 const char16_t kSetupText[] = u"[Tools_1]\r\nPath=驱动和软件\\工具\\乗.exe\r\nDescription=备份工具\r\n"
                               u"[Tools_2]\r\nPath=tools\\a.exe\r\n";
 
+// One run of StickCheck --fix-encoding on a stick, started and left to run
+// (or ended) from the test; what it wrote goes to files of its own. Without
+// a console: under Wine the console host of a run ended while it attached
+// may outlive it, holding the test's output open.
+class FixRun
+{
+public:
+    // Suspended, it waits for Resume(): two runs then start as close together as can be.
+    explicit FixRun(const sc::StickFolder& stick, bool bSuspended = false)
+    {
+        static LONG s_nRun = 0;
+        WCHAR wszTemp[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, wszTemp);
+        m_strBase = std::string(TextFromWide(wszTemp)) + "fixrun-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                    std::to_string(::InterlockedIncrement(&s_nRun));
+        SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+        HANDLE hOut = ::CreateFileW(CWideText((m_strBase + ".out").c_str()), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                                    CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = hOut;
+        si.hStdError = hOut;
+        const std::wstring exe = CWideText(sc::CheckExe().c_str()).Text();
+        std::wstring cmd = L"\"" + exe + L"\" --fix-encoding \"" + CWideText(stick.Dir().c_str()).Text() + L"\"";
+        m_bStarted = ::CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, TRUE,
+                                      DETACHED_PROCESS | (bSuspended ? CREATE_SUSPENDED : 0), nullptr, nullptr, &si,
+                                      &m_pi) != FALSE;
+        ::CloseHandle(hOut);
+    }
+    ~FixRun()
+    {
+        if (m_bStarted) {
+            Kill();
+            ::CloseHandle(m_pi.hThread);
+            ::CloseHandle(m_pi.hProcess);
+        }
+        ::DeleteFileW(CWideText((m_strBase + ".out").c_str()));
+    }
+    FixRun(const FixRun&) = delete;
+    FixRun& operator=(const FixRun&) = delete;
+
+    bool Started() const { return m_bStarted; }
+    void Resume() const { ::ResumeThread(m_pi.hThread); }
+    bool Ended() const { return ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }
+    // Waits for the end; what it said, as program text.
+    std::string Said()
+    {
+        if (::WaitForSingleObject(m_pi.hProcess, 60000) != WAIT_OBJECT_0)
+            Kill();
+        std::string raw = testfiles::ReadBytes(m_strBase + ".out");
+        if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            return sc::GbkFromUtf8(raw.substr(3));
+        return MachineUsesProgramCodePage() ? raw : sc::GbkFromUtf8(raw);
+    }
+    void Kill()
+    {
+        ::TerminateProcess(m_pi.hProcess, 0xDEAD);
+        ::WaitForSingleObject(m_pi.hProcess, 10000);
+    }
+
+private:
+    std::string m_strBase;
+    PROCESS_INFORMATION m_pi = {};
+    bool m_bStarted = false;
+};
+
+// The files in the folder of setup.ini other than the tools' folder, with their bytes.
+std::vector<std::pair<std::string, std::string>> LeftFiles(const sc::StickFolder& stick)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : FolderNames(stick))
+        if (name != "工具")
+            files.emplace_back(name, testfiles::ReadBytes(stick.Dir() + "\\" + sc::kToolFolder + "\\" + name));
+    return files;
+}
+
+bool StartsWith(const std::string& whole, const std::string& part) { return whole.compare(0, part.size(), part) == 0; }
+
 TEST(FixEncoding, RewritesInGbkKeepsTheOriginalAndTheLauncherOpensTheTools)
 {
     const std::string utf8 = u8"[Tools_1]\r\nPath=驱动和软件\\工具\\乗.exe\r\nDescription=备份工具\r\n"
@@ -174,9 +254,9 @@ TEST(FixEncoding, WhatCannotBeRewrittenStaysAsItWas)
     struct Case { const char* name; std::string original; Setup setup; DWORD nExit; const char* says; };
     const Case cases[] = {
         // With a mark, so that the file is UTF-8 beyond doubt.
-        { "no GBK form", "\xEF\xBB\xBF" + utf8 + u8"Description=备份\r\n" + u8"; 笑\U0001F600\r\n", AsIs, 2,
+        { "no GBK form", "\xEF\xBB\xBF" + utf8 + u8"; 备份\r\n" + u8"Description=笑\U0001F600\r\n", AsIs, 2,
           "第 4 行的字符 U+1F600" },
-        { "no GBK form, old line ends", "\xEF\xBB\xBF" + std::string(u8"[Tools_1]\rPath=tools\\a.exe\r\r\n; 笑\U0001F600\r"),
+        { "no GBK form, old line ends", "\xEF\xBB\xBF" + std::string(u8"[Tools_1]\rPath=tools\\a.exe\r\r\nDescription=笑\U0001F600\r"),
           AsIs, 2, "第 4 行的字符 U+1F600" },
         // Without one, valid UTF-8 whose paths are the same in both readings could be GBK.
         { "either, no path to tell", utf8 + u8"Description=备份\r\n", AsIs, 2, "分不出" },
@@ -279,7 +359,7 @@ TEST(FixEncoding, AFailedStepSaysWhatTheSystemSaidAndLosesNothing)
     // a folder of its own (suites side by side each mount theirs).
     const std::string done = testbed::ScratchDir() + "/stickcheck-full-" +
                              std::to_string(::GetCurrentProcessId()) + ".done";
-    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"m=$(mktemp -d /tmp/stickcheck-full.XXXXXX); "
+    std::string mounted = e2e::RunUnix("/bin/sh", "-c \"m=$(mktemp -d '" + testbed::ScratchDir() + "/stickcheck-full.XXXXXX'); "
                                                   "if mount -t tmpfs -o size=32k tmpfs $m; then echo ok $m; "
                                                   "else rmdir $m; echo no; fi >'" + done + "'\"",
                                        done, 15000);
@@ -311,57 +391,275 @@ TEST(FixEncoding, AFailedStepSaysWhatTheSystemSaidAndLosesNothing)
     ::DeleteFileW(CWideText(e2e::NativePath(done.c_str()).c_str()));
 }
 
-// The outcomes Wine cannot provoke, as the fix's own steps decide them.
-TEST(FixEncoding, EachReplaceOutcomeHasItsTrueSentence)
+// Two runs at once on one stick: one puts the new text in place and keeps
+// the original; the other is refused, or finds the file mended already.
+// Never do both say so, and the original is always kept.
+TEST(FixEncoding, TwoRunsAtOnceNeverBothSaveAndTheOriginalIsKept)
 {
-    // Only "not found" frees the backup's name.
-    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND), BackupName::FREE);
-    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND), BackupName::FREE);
-    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_ACCESS_DENIED), BackupName::UNKNOWN);
-    EXPECT_EQ(BackupNameState(INVALID_FILE_ATTRIBUTES, ERROR_FILENAME_EXCED_RANGE), BackupName::UNKNOWN);
-    EXPECT_EQ(BackupNameState(FILE_ATTRIBUTE_ARCHIVE, 0), BackupName::TAKEN);
+    const std::string utf8 = sc::Utf8FromGbk(kGbkSetup);
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("驱动和软件\\工具\\乗.exe").empty());
+    const int kRounds = 60;
+    const DWORD kApart[] = { 0, 1, 2, 3, 5, 8, 13, 20 };  // ms
+    int nRefused = 0;
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        SCOPED_TRACE(nRound);
+        ::DeleteFileW(CWideText((stick.Setup() + ".bak").c_str()));
+        ASSERT_TRUE(stick.WriteSetup(utf8));
+        FixRun first(stick, true);
+        FixRun second(stick, true);
+        ASSERT_TRUE(first.Started() && second.Started());
+        first.Resume();
+        ::Sleep(kApart[nRound % 8]);
+        second.Resume();
+        const std::string said[2] = { first.Said(), second.Said() };
+        int nSaved = 0;
+        for (const std::string& s : said)
+            nSaved += s.find("原来的文件保存为") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(nSaved, 1) << said[0] << "\n----\n" << said[1];
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), kGbkSetup);
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), utf8) << "the original is lost";
+        EXPECT_EQ(FolderNames(stick), std::vector<std::string>({ "setup.ini", "setup.ini.bak", "工具" }));
+        // The other one names what happened, and never tells to delete the original.
+        for (const std::string& s : said) {
+            if (s.find("原来的文件保存为") != std::string::npos)
+                continue;
+            const bool bRefused = s.find("正在改写") != std::string::npos || s.find("刚刚被改动了") != std::string::npos;
+            nRefused += bRefused ? 1 : 0;
+            EXPECT_TRUE(bRefused || s.find("不用改写") != std::string::npos) << s;
+            EXPECT_EQ(s.find("请删掉"), std::string::npos) << s;
+        }
+    }
+    std::cout << "[          ] " << nRefused << " of " << kRounds << " second runs met the first at work\n";
+}
 
-    struct Case
-    {
-        const char* name;
-        ReplaceFailure failure;
-        bool bRestore;                      // the original must be moved back first
-        bool bDeleteTemp;
-        std::vector<const char*> says;
-        std::vector<const char*> never;
-    };
-    auto failure = [](DWORD nError, BOOL bSetup, BOOL bBackup, BOOL bTried, DWORD nRestore, BOOL bTemp) {
-        ReplaceFailure f;
-        f.nReplaceError = nError;
-        f.bSetupThere = bSetup;
-        f.bBackupThere = bBackup;
-        f.bRestoreTried = bTried;
-        f.nRestoreError = nRestore;
-        f.bTempLeft = bTemp;
-        return f;
-    };
+// Ended at random moments: setup.ini is always there, its old bytes or its
+// new ones whole; the original is whole in it or in setup.ini.bak; and what
+// is left is what the check names.
+TEST(FixEncoding, EndedAtAnyMomentSetupIniIsAlwaysThereOldOrNew)
+{
+    const std::string utf8 = sc::Utf8FromGbk(kGbkSetup);
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("驱动和软件\\工具\\乗.exe").empty());
+    const std::string backup = stick.Setup() + ".bak";
+    const int kRounds = 60;
+    int nLeftovers = 0;
+    unsigned nSeed = 12345;
+    auto next = [&nSeed]() { return (nSeed = nSeed * 1103515245u + 12345u) >> 16; };
+    for (int nRound = 0; nRound < kRounds; ++nRound) {
+        SCOPED_TRACE(nRound);
+        for (const auto& file : LeftFiles(stick))
+            ::DeleteFileW(CWideText((stick.Dir() + "\\" + sc::kToolFolder + "\\" + file.first).c_str()));
+        ASSERT_TRUE(stick.WriteSetup(utf8));
+        {
+            FixRun run(stick);
+            ASSERT_TRUE(run.Started());
+            if (nRound % 2 == 0) {
+                // Anywhere in the run's first second.
+                ::Sleep(next() % 1000);
+            } else {
+                // Within the mend itself: soon after the backup's name is claimed.
+                const DWORD nStart = ::GetTickCount();
+                while (sc::Attributes(backup) == INVALID_FILE_ATTRIBUTES && !run.Ended() &&
+                       ::GetTickCount() - nStart < 20000)
+                    ;
+                for (volatile unsigned n = next() % 20000; n > 0; --n)
+                    ;
+            }
+            run.Kill();
+        }
+        const std::string setup = testfiles::ReadBytes(stick.Setup());
+        ASSERT_TRUE(setup == utf8 || setup == kGbkSetup) << setup;
+        bool bLeftover = false;
+        for (const auto& file : LeftFiles(stick)) {
+            if (file.first == "setup.ini")
+                continue;
+            if (file.first == "setup.ini.bak") {
+                // Whole once the new text is in place; before, at least what setup.ini still holds.
+                EXPECT_TRUE(setup == kGbkSetup ? file.second == utf8 : StartsWith(utf8, file.second)) << file.second;
+                bLeftover = bLeftover || setup == utf8;
+            } else {
+                EXPECT_EQ(file.first.compare(0, 3, "stk"), 0) << file.first;
+                EXPECT_TRUE(StartsWith(kGbkSetup, file.second)) << file.first;
+                bLeftover = true;
+            }
+        }
+        nLeftovers += bLeftover ? 1 : 0;
+        if (!bLeftover)
+            continue;
+        // What is left is named, with what to delete.
+        const sc::CheckRun check = stick.Check();
+        for (const auto& file : LeftFiles(stick)) {
+            if (file.first != "setup.ini") {
+                EXPECT_NE(check.out.find(file.first), std::string::npos) << check.out;
+            }
+        }
+        EXPECT_NE(check.out.find("删掉"), std::string::npos) << check.out;
+    }
+    std::cout << "[          ] " << nLeftovers << " of " << kRounds << " ends left a copy or a temporary file\n";
+}
+
+// A setup.ini whose values were saved in two encodings: each file found in
+// its own reading. No rewrite of the whole mends it, and none is made; it
+// never says the launcher reads it right.
+TEST(FixEncoding, AFileWhoseValuesDisagreeIsNeverRewritten)
+{
+    // 小写 in GBK (D0 A1 D0 B4) is valid UTF-8; 备份 in GBK is not.
+    const std::string gbkPath = "[Tools_1]\r\nPath=小写\\c.exe\r\n";
+    const std::string utf8Path = u8"[Tools_2]\r\nPath=工具\\b.exe\r\n";
+    struct Case { std::string original; const char* says; };
     const Case cases[] = {
-        { "1175: the original could not be removed", failure(ERROR_UNABLE_TO_REMOVE_REPLACED, TRUE, FALSE, FALSE, 0, TRUE),
-          false, true, { "删不掉", "还是原来的样子", "请关掉" }, { "setup.ini.bak 里" } },
-        { "1176: the new file could not be renamed", failure(ERROR_UNABLE_TO_MOVE_REPLACEMENT, TRUE, FALSE, FALSE, 0, TRUE),
-          false, true, { "改不了名", "还是原来的样子" }, { "setup.ini.bak 里" } },
-        { "1177, moved back", failure(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, TRUE, FALSE, TRUE, 0, TRUE),
-          false, true, { "已被改名为", "已经从", "改回原名", "还是原来的样子" }, {} },
-        { "1177, the move back failed too", failure(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, FALSE, TRUE, TRUE, ERROR_ACCESS_DENIED, TRUE),
-          true, true, { "现在不在了", "原件只保存在", "setup.ini.bak", "改回原名也失败了", "ren" }, { "没有改写" } },
-        { "any other, the original under the backup's name", failure(ERROR_GEN_FAILURE, FALSE, TRUE, FALSE, 0, TRUE),
-          true, true, { "现在不在了", "setup.ini.bak", "ren" }, { "没有改写" } },
-        { "any other, both gone", failure(ERROR_GEN_FAILURE, FALSE, FALSE, FALSE, 0, TRUE),
-          false, false, { "都不在了", "stk1.tmp" }, { "没有改写" } },
+        { gbkPath + utf8Path, "第 4 行的路径是按 UTF-8 保存的（按 UTF-8 读才找得到文件），而第 2 行的路径按 GBK 读才找得到文件" },
+        { "[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份\r\n" + utf8Path,
+          "第 5 行的路径是按 UTF-8 保存的（按 UTF-8 读才找得到文件），而别处的文字是 GBK" },
+    };
+    for (const Case& c : cases) {
+        const std::string& original = c.original;
+        SCOPED_TRACE(original);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("小写\\c.exe").empty());
+        ASSERT_FALSE(stick.PlaceMarker("工具\\b.exe").empty());
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        ASSERT_TRUE(stick.WriteSetup(original));
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, 2u) << fix.out << fix.err;
+        EXPECT_NE(fix.err.find("编码不一致"), std::string::npos) << fix.err;
+        EXPECT_NE(fix.err.find(c.says), std::string::npos) << fix.err;
+        EXPECT_EQ((fix.out + fix.err).find("读得对"), std::string::npos) << fix.out << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), original);
+        EXPECT_EQ(FolderNames(stick), std::vector<std::string>({ "setup.ini" }));
+    }
+}
+
+// A comment is never read: what GBK lacks there is dropped, and said; a
+// value that is GBK shown in another code page and saved so is named with
+// the text it was meant to be, and nothing is written.
+TEST(FixEncoding, ACommentLosesWhatGbkLacksAValueIsNeverGuessed)
+{
+    struct Case { const char* name; std::u16string text; DWORD nExit; std::vector<const char*> says; const char* gbk; };
+    const Case cases[] = {
+        { "a comment with characters GBK lacks",
+          u"; Velmora 工具表 — ×Ô¶¯ \U0001F600\r\n[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份工具\r\n", 1,
+          { "第 1 行的注释", "已把这些字符去掉", "setup.ini.bak" },
+          "; Velmora 工具表 — × \r\n[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份工具\r\n" },
+        { "a description shown in 1252",
+          u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=×Ô¶¯±¸·Ý\r\n", 2,
+          { "第 3 行", "看来原本是“自动备份”", "代码页 1252" }, nullptr },
+        { "a description shown in 437",
+          u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=╫╘╢»▒╕╖▌\r\n", 2,
+          { "第 3 行", "看来原本是“自动备份”", "代码页 437" }, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The state after the failure decides (here, as seen before any move back).
-        EXPECT_EQ(MustRestore(c.failure.nReplaceError, c.failure.bSetupThere, c.failure.bBackupThere) != FALSE,
-                  c.bRestore);
-        EXPECT_EQ(MayDeleteTemp(c.failure) != FALSE, c.bDeleteTemp);
-        const std::string said = ReplaceFailureMessage(c.failure, "E:\\驱动和软件\\setup.ini",
-                                                       "E:\\驱动和软件\\setup.ini.bak", "E:\\驱动和软件\\stk1.tmp");
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        const std::string original = sc::Utf16Bytes(c.text, false);
+        ASSERT_TRUE(stick.WriteSetup(original));
+        sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_EQ(fix.nExit, c.nExit) << fix.out << fix.err;
+        for (const char* part : c.says)
+            EXPECT_NE((fix.out + fix.err).find(part), std::string::npos) << part << " not in " << fix.out << fix.err;
+        EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), c.gbk ? std::string(c.gbk) : original);
+        if (c.gbk) {
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), original);
+        }
+    }
+}
+
+// What a stopped mend can leave, laid on the stick as it would be: the
+// check names each file and says what to rename or delete, and the next
+// --fix-encoding says the same.
+TEST(FixEncoding, WhatAStoppedMendLeavesIsNamedWithWhatToDo)
+{
+    const std::string utf8 = sc::Utf8FromGbk(kGbkSetup);
+    struct Case
+    {
+        const char* name;
+        const char* setup;        // nullptr: none
+        std::string backup;       // "-": none
+        const char* temp;         // its bytes, or nullptr
+        std::vector<const char*> finding;  // parts of one finding, or none
+        std::vector<const char*> note;     // parts of one note, or none
+        const char* fixSays;      // what --fix-encoding then says
+    };
+    const Case cases[] = {
+        { "only the backup", nullptr, utf8, nullptr, { "没有 setup.ini，只有", "setup.ini.bak", "ren \"", "改名为 setup.ini" }, {},
+          "读不了" },
+        { "the backup and the new text", nullptr, utf8, kGbkSetup,
+          { "没有 setup.ini，只有", "setup.ini.bak", "stk1a.tmp 是没有放进去的新文本，可以删掉" }, {}, "读不了" },
+        { "only the new text", nullptr, "-", kGbkSetup, { "没有 setup.ini，只有", "stk1a.tmp", "ren \"" }, {}, "读不了" },
+        { "a copy begun", "", utf8.substr(0, 20), nullptr, {}, { "setup.ini.bak", "没有做完", "请删掉" }, "请删掉" },
+        { "a copy and new text begun", "", utf8, "[Tools", {}, { "stk1a.tmp", "没有做完", "请删掉它" }, "请删掉" },
+        { "a mend done", kGbkSetup, utf8, nullptr, {}, {}, "不用改写" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("驱动和软件\\工具\\乗.exe").empty());
+        const std::string folder = stick.Dir() + "\\" + sc::kToolFolder;
+        if (c.setup) {
+            ASSERT_TRUE(stick.WriteSetup(*c.setup ? std::string(c.setup) : utf8));
+        }
+        if (c.backup != "-") {
+            ASSERT_TRUE(testfiles::WriteBytes(stick.Setup() + ".bak", c.backup));
+        }
+        if (c.temp) {
+            ASSERT_TRUE(testfiles::WriteBytes(folder + "\\stk1a.tmp", c.temp));
+        }
+        const sc::CheckRun check = stick.Check();
+        if (!c.finding.empty()) {
+            EXPECT_TRUE(check.HasFinding(c.finding)) << check.out;
+        }
+        if (!c.note.empty()) {
+            EXPECT_TRUE(check.HasNote(c.note)) << check.out;
+        }
+        if (c.finding.empty() && c.note.empty()) {
+            EXPECT_EQ(check.out.find("没有做完"), std::string::npos) << check.out;
+        }
+        EXPECT_EQ(check.out.find("文件夹“驱动和软件”里没有 setup.ini：每个按钮"), std::string::npos) << check.out;
+        const sc::CheckRun fix = stick.Check("--fix-encoding");
+        EXPECT_NE((fix.out + fix.err).find(c.fixSays), std::string::npos) << fix.out << fix.err;
+        // Nothing it found is lost.
+        if (c.backup != "-") {
+            EXPECT_EQ(testfiles::ReadBytes(stick.Setup() + ".bak"), c.backup);
+        }
+    }
+}
+
+// The outcomes Wine cannot provoke, as the fix's own steps decide them;
+// and what a setup.ini.bak that is already there is.
+TEST(FixEncoding, EachOutcomeOfTheMoveAndTheBackupHasItsTrueSentence)
+{
+    struct Case
+    {
+        const char* name;
+        MoveFailure failure;
+        std::vector<const char*> says;
+        std::vector<const char*> never;
+    };
+    auto failure = [](DWORD nError, BOOL bSetup, BOOL bBackupLeft, BOOL bTempLeft) {
+        MoveFailure f;
+        f.nMoveError = nError;
+        f.bSetupThere = bSetup;
+        f.bBackupLeft = bBackupLeft;
+        f.bTempLeft = bTempLeft;
+        return f;
+    };
+    const Case cases[] = {
+        { "held open by another program", failure(ERROR_SHARING_VIOLATION, TRUE, FALSE, FALSE),
+          { "还是原来的样子", "请关掉" }, { "setup.ini.bak", "stk1.tmp" } },
+        { "any other failure", failure(ERROR_GEN_FAILURE, TRUE, FALSE, FALSE), { "还是原来的样子", "请再试一次" },
+          { "请关掉" } },
+        { "copies that could not be removed", failure(ERROR_GEN_FAILURE, TRUE, TRUE, TRUE),
+          { "还是原来的样子", "setup.ini.bak 是它的副本，可以删掉", "stk1.tmp 是没有放进去的新文本，可以删掉" }, {} },
+        // Only a stick pulled out leaves this: the original is the backup.
+        { "setup.ini gone", failure(ERROR_NOT_READY, FALSE, FALSE, TRUE),
+          { "不见了", "原件保存在", "ren \"E:\\驱动和软件\\setup.ini.bak\" setup.ini" }, { "还是原来的样子", "可以删掉。E" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string said = MoveFailureMessage(c.failure, "E:\\驱动和软件\\setup.ini",
+                                                    "E:\\驱动和软件\\setup.ini.bak", "E:\\驱动和软件\\stk1.tmp");
         for (const char* part : c.says)
             EXPECT_NE(said.find(part), std::string::npos) << part << " not in " << said;
         for (const char* part : c.never)
@@ -369,6 +667,36 @@ TEST(FixEncoding, EachReplaceOutcomeHasItsTrueSentence)
     }
     EXPECT_NE(WriteFailureReason(ERROR_DISK_FULL).find("盘已经满了"), std::string::npos);
     EXPECT_NE(WriteFailureReason(ERROR_FILENAME_EXCED_RANGE).find("路径太长"), std::string::npos);
+
+    // A backup found there, by its bytes next to setup.ini's.
+    const std::string original = "\xEF\xBB\xBF[Tools_1]\r\nPath=a.exe\r\n";
+    struct Found { const char* name; std::string backup; bool bHeld; BackupFound nFound; const char* says; };
+    const Found found[] = {
+        { "a whole copy", original, false, BackupFound::COPY_OF_SETUP, "没有做完" },
+        { "its beginning", original.substr(0, 7), false, BackupFound::COPY_OF_SETUP, "没有做完" },
+        { "nothing yet", "", false, BackupFound::COPY_OF_SETUP, "没有做完" },
+        { "an older original", "[Tools_1]\r\nPath=b.exe\r\n", false, BackupFound::OTHER, "更早的原件" },
+        { "longer than setup.ini", original + "x", false, BackupFound::OTHER, "更早的原件" },
+        { "held by a run at work", original.substr(0, 7), true, BackupFound::IN_USE, "正在改写" },
+        { "setup.ini changed since it was read", original, false, BackupFound::SETUP_CHANGED, "刚刚被改动了" },
+    };
+    sc::StickFolder stick;
+    for (const Found& f : found) {
+        SCOPED_TRACE(f.name);
+        const std::string backup = stick.Setup() + ".bak";
+        ASSERT_TRUE(stick.WriteSetup(f.nFound == BackupFound::SETUP_CHANGED ? "[Tools_1]\r\nPath=a.exe\r\n" : original));
+        ASSERT_TRUE(testfiles::WriteBytes(backup, f.backup));
+        HANDLE hHeld = f.bHeld ? ::CreateFileW(CWideText(backup.c_str()), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                               nullptr)
+                               : INVALID_HANDLE_VALUE;
+        const BackupFound nFound = WhatBackupIs(backup.c_str(), stick.Setup().c_str(), original);
+        if (hHeld != INVALID_HANDLE_VALUE)
+            ::CloseHandle(hHeld);
+        EXPECT_EQ(nFound, f.nFound);
+        const std::string said = BackupTakenMessage(nFound, stick.Setup().c_str(), backup.c_str());
+        EXPECT_NE(said.find(f.says), std::string::npos) << said;
+        ::DeleteFileW(CWideText(backup.c_str()));
+    }
 }
 
 } // namespace

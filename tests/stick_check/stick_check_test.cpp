@@ -119,6 +119,8 @@ void PlaceFixtureFiles(const sc::StickFolder& stick)
     ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), stick.Dir() + "\\tools\\run"));
     // Named in UTF-8 by a case below: found only when the file is read as UTF-8.
     ASSERT_FALSE(stick.PlaceMarker("工具\\b.exe").empty());
+    // Named in GBK whose bytes are valid UTF-8 (小写 is D0 A1 D0 B4).
+    ASSERT_FALSE(stick.PlaceMarker("小写\\c.exe").empty());
 }
 
 void CheckFaultCases(const std::vector<FaultCase>& cases, DWORD nExitWithoutFindings = 0)
@@ -247,6 +249,25 @@ TEST_F(StickCheck, EachFaultGivesItsFinding)
         { "UTF-16, a path without a GBK form", WithSetup,
           sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\n[Tools_2]\r\nPath=tools\\\U0001F600.exe\r\n", false),
           { { "第 4 行", "GBK 中没有的字符" }, { "按钮 2（数据恢复）找不到文件" } }, {}, { "要的是 GBK" } },
+        // Values saved in two encodings, each naming its file in its own reading.
+        { "a GBK path and a UTF-8 path", WithSetup, "[Tools_1]\r\nPath=小写\\c.exe\r\n" + std::string(u8"[Tools_2]\r\nPath=工具\\b.exe\r\n"),
+          { { "第 4 行", "[Tools_2] 的 Path 是按 UTF-8 保存的", "第 2 行的按 GBK", "不能把整个文件改存" },
+            { "按钮 2（数据恢复）找不到文件" } }, {}, { "启动器读得对", "第 4 行起的中文路径" } },
+        { "GBK text and a UTF-8 path", WithSetup, gbkTools + "Description=备份\r\n" + std::string(u8"[Tools_2]\r\nPath=工具\\b.exe\r\n"),
+          { { "第 5 行", "[Tools_2] 的 Path 是按 UTF-8 保存的", "别处的文字不是 UTF-8" }, { "按钮 2（数据恢复）找不到文件" } } },
+        // What is heard is checked like what is opened.
+        { "UTF-16, a description without a GBK form", WithSetup,
+          sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=备份 \U0001F600\r\n", false),
+          { { "第 3 行", "[Tools_1] 的 Description", "GBK 中没有的字符", "读屏软件" } }, {}, { "要的是 GBK" } },
+        // 自动备份 in GBK shown by a 1252 (or 437) editor, and saved as Unicode.
+        { "UTF-16, a description shown in 1252", WithSetup,
+          sc::Utf16Bytes(u"[Tools_1]\r\nPath=tools\\a.exe\r\nDescription=×Ô¶¯±¸·Ý\r\n", false),
+          { { "第 3 行", "[Tools_1] 的 Description 看来原本是“自动备份”", "代码页 1252", "读屏软件" } }, {},
+          { "GBK 中没有的字符" } },
+        { "UTF-16, a path shown in 437", WithSetup,
+          sc::Utf16Bytes(u"[Tools_1]\r\nPath=╫╘╢»▒╕╖▌\\a.exe\r\n", false),
+          { { "第 2 行", "[Tools_1] 的 Path 看来原本是“自动备份\\a.exe”", "代码页 437", "找不到文件" },
+            { "按钮 1（自动备份）找不到文件" } }, {}, { "GBK 中没有的字符" } },
         { "value over 1,023 bytes", WithSetup, gbkTools + "DefaultPath=" + longValue + "\r\n",
           { { "第 3 行", "DefaultPath", "1500 字节", "1,023" } } },
         { "wildcard", WithSetup, "[Tools_1]\r\nPath=tools\\*.exe\r\n",

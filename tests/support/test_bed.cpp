@@ -83,6 +83,17 @@ std::string ScratchDir()
     return dir.empty() ? std::string("/tmp") : dir;
 }
 
+std::string ScratchFolder()
+{
+    std::string path = ScratchDir();
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
 std::string ProgramOfBuild(const char* pszHostPath)
 {
     // The test executables lie in the root of the build folder (CMakeLists.txt).

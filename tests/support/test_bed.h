@@ -2,6 +2,10 @@
 // (tools/test.sh runs every suite in a folder of its own, BUILD/suites/NAME):
 //   testbed::ScratchDir()       host folder for the files a test writes beside
 //                               the prefix (screenshots, results of host programs)
+//   testbed::ScratchFolder()    the same as a Windows path (Z:\...), for the
+//                               files a test writes through Win32 outside its
+//                               prefix: never the build folder, which the
+//                               suites side by side share
 //   testbed::ProgramOfBuild(p)  host path p, compiled in, of a file of the build,
 //                               in the folder this test runs from
 // A suite may run the build's programs from a copy of its own (the UTF-8
@@ -31,6 +35,8 @@ namespace testbed {
 // test started by hand), the folder the test runs from; in a kit, its
 // folder "scratch".
 std::string ScratchDir();
+// ScratchDir() as a Windows path, without a trailing backslash.
+std::string ScratchFolder();
 
 // pszHostPath itself, unless it names a file of the build folder this test
 // was built in (not of the suites' folders in it) and the test runs from
