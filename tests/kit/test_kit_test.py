@@ -26,7 +26,7 @@ ARGS = None
 class TestKit(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.temp = tempfile.mkdtemp(prefix='velmora-test-kit-test-')
+        cls.temp = tempfile.mkdtemp(prefix='velmora-test-kit-test-', dir=os.environ.get('VELMORA_SCRATCH'))
         cls.kit = os.path.join(cls.temp, 'tests.zip')
         made = subprocess.run([sys.executable, os.path.join(ARGS.root, 'tools', 'make-test-kit.py'),
                                '--build', ARGS.build, '--source', ARGS.root, '--version', '1.1.0.906',
