@@ -29,9 +29,16 @@
 # bytes again are kept and said so, other bytes under the same name stop the
 # command before anything is put there.
 # Usage: tools/release.sh
+#        tools/release.sh --tests   the test kit instead, for a real Windows:
+#            dist/Velmora-tests-VERSION-COMMIT.zip from the test build
+#            (BUILD_DIR, build/ by default; tools/make-test-kit.py)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/stop-says-why.sh"
 cd "$root"
+case "${1:-}" in
+    "" | --tests) ;;
+    *) echo "release: unknown argument $1 (usage: tools/release.sh [--tests])" >&2; exit 2 ;;
+esac
 
 if ! git rev-parse --verify -q HEAD >/dev/null; then
     echo "release: $root is not a git work tree with a commit: a kit is made from a commit" >&2
@@ -69,6 +76,17 @@ if [ ${#versions[@]} -ne 1 ] || ! [[ ${versions[0]} =~ ^[0-9]+(\.[0-9]+){3}$ ]];
     exit 2
 fi
 version=${versions[0]}
+
+if [ "${1:-}" = --tests ]; then
+    build=${BUILD_DIR:-$root/build}
+    source "$root/tools/build.sh"
+    velmora_build
+    kit=$root/dist/Velmora-tests-$version-$short.zip
+    echo "test kit: $kit"
+    python3 "$root/tools/make-test-kit.py" --build "$build" --source "$root" --version "$version" \
+            --commit "$short" --time "$epoch" --out "$kit" | sed 's/^/    /'
+    exit "${PIPESTATUS[0]}"
+fi
 
 # A folder of its own, built from scratch for each commit: nothing of an
 # earlier build or of the test builds' settings reaches the kit.

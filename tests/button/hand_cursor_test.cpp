@@ -11,6 +11,7 @@
 
 TEST(HandCursor, IsTheCallersOwnCopyMadeBeforeTheModuleIsReleased)
 {
+    HELP_PROGRAM_STAND_IN_NEEDS_WINE();
     HelpProgramStandIn program(BUTTON_HAND_MODULE);
     ASSERT_TRUE(program.Installed());
 
@@ -44,6 +45,7 @@ TEST(HandCursor, IsTheCallersOwnCopyMadeBeforeTheModuleIsReleased)
 
 TEST(HandCursor, EightButtonsShareOneCopyThatTheLastOneDestroys)
 {
+    HELP_PROGRAM_STAND_IN_NEEDS_WINE();
     HelpProgramStandIn program(BUTTON_HAND_MODULE);
     ASSERT_TRUE(program.Installed());
     HCURSOR hHand = LoadHandCursor();

@@ -3,6 +3,7 @@
 // one left out shows the error box.
 #include "framework/win32.h"
 #include "launcher/tool_table.h"
+#include "tests/support/e2e_user.h"
 #include "tests/support/program_text.h"
 #include "tests/support/test_files.h"
 
@@ -15,17 +16,9 @@
 
 namespace {
 
-// The demo folder as a Windows path; under Wine the source tree is on Z:.
-std::string DemoDir()
-{
-    std::string dir = VELMORA_DEMO_DIR;
-    for (char& c : dir)
-        if (c == '/')
-            c = '\\';
-    if (!dir.empty() && dir[0] == '\\')
-        dir = "Z:" + dir;
-    return dir;
-}
+// The demo folder as a Windows path: under Wine the source tree is on Z:,
+// in the test kit its copy is the kit's.
+std::string DemoDir() { return e2e::NativePath(VELMORA_DEMO_DIR); }
 
 // A value of button n as the launcher reads it, on a machine of any code page.
 std::string Value(int n, const char* key)

@@ -8,8 +8,11 @@
 #include "tests/e2e/e2e_launcher.h"
 #include "tests/support/screen_reader.h"
 
+#include "tests/support/program_text.h"
+
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <cstdio>
 
 namespace e2e {
@@ -157,6 +160,122 @@ TEST_F(LauncherAccessibility, DefaultActionStartsTheToolAsAClickDoesAndNothingWh
     // A second activation starts a second copy.
     ASSERT_EQ(DoDefaultAction(l.Item(kFirstButton + 2)), S_OK);
     EXPECT_EQ(WaitForToolRuns(tool, 2, 10000).size(), 2u);
+}
+
+// ---- UI Automation, what Narrator reads ----
+//
+// mingw-w64's headers do not declare the client's interfaces: the slots
+// below are those of the system's own declarations, in their order, and
+// only the marked ones are ever called.
+namespace uia {
+
+const CLSID kClsidCUIAutomation = { 0xff48dba4, 0x60ef, 0x4201, { 0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e } };
+const IID kIidIUIAutomation = { 0x30cbe57d, 0xd9d0, 0x452a, { 0xab, 0x13, 0x7a, 0xc5, 0xac, 0x48, 0x25, 0xee } };
+const IID kIidInvokePattern = { 0xfb377fbe, 0x8ea6, 0x46d5, { 0x9c, 0x73, 0x64, 0x99, 0x64, 0x2d, 0x30, 0x59 } };
+const LONG kInvokePatternId = 10000;
+const LONG kControlTypePropertyId = 30003;
+const LONG kNamePropertyId = 30005;
+const LONG kHelpTextPropertyId = 30013;
+const LONG kButtonControlTypeId = 50000;
+
+struct Element : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetFocus() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRuntimeId(void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirst(void*, void*, void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAll(void*, void*, void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindFirstBuildCache(void*, void*, void*, void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindAllBuildCache(void*, void*, void*, void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE BuildUpdatedCache(void*, void*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(LONG propertyId, VARIANT* pValue) = 0;  // called
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx(LONG, BOOL, VARIANT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValue(LONG, VARIANT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCachedPropertyValueEx(LONG, BOOL, VARIANT*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetCurrentPatternAs(LONG patternId, REFIID riid, void** ppv) = 0;  // called
+};
+
+struct Automation : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CompareElements(void*, void*, BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CompareRuntimeIds(void*, void*, BOOL*) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRootElement(Element**) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ElementFromHandle(HWND hWnd, Element** ppElement) = 0;  // called
+};
+
+struct InvokePattern : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;  // called
+};
+
+// A text property as program text (GBK), "" when it has none.
+std::string Text(Element* pElement, LONG propertyId)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    std::string text;
+    if (SUCCEEDED(pElement->GetCurrentPropertyValue(propertyId, &v)) && v.vt == VT_BSTR && v.bstrVal)
+        text = Gbk(v.bstrVal);
+    ::VariantClear(&v);
+    return text;
+}
+
+LONG Number(Element* pElement, LONG propertyId)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    LONG n = -1;
+    if (SUCCEEDED(pElement->GetCurrentPropertyValue(propertyId, &v)) && v.vt == VT_I4)
+        n = v.lVal;
+    ::VariantClear(&v);
+    return n;
+}
+
+} // namespace uia
+
+// What Narrator reads from the launcher's buttons through UI Automation,
+// which builds them from the buttons' Active Accessibility: each is a
+// button named by its caption, its tool's Description is its help text,
+// and invoking it starts the tool as a click does. Wine 8 has no UI
+// Automation client; Windows has it from 7 on (and on XP and Vista with
+// their platform update).
+TEST_F(LauncherAccessibility, UiAutomationReadsEachButtonsNameHelpTextAndTypeAndInvokesIt)
+{
+    uia::Automation* pAutomation = nullptr;
+    const HRESULT hr = ::CoCreateInstance(uia::kClsidCUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                                          uia::kIidIUIAutomation, reinterpret_cast<void**>(&pAutomation));
+    if (hr == REGDB_E_CLASSNOTREG)
+        GTEST_SKIP() << "this system has no UI Automation client (CUIAutomation is not registered)";
+    ASSERT_EQ(S_OK, hr) << "CoCreateInstance(CUIAutomation)";
+    std::string tool = m_stick.PlaceTool("tools\\Marker.exe", E2E_MARKER_EXE);
+    ASSERT_FALSE(tool.empty());
+    ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nPath=tools\\Marker.exe\r\nDescription=自动备份：备份盘上的文件\r\n"));
+    ASSERT_NO_FATAL_FAILURE(StartLauncher(m_stick, m_launcher));
+    const Launcher& l = *m_launcher;
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        uia::Element* pElement = nullptr;
+        ASSERT_EQ(S_OK, pAutomation->ElementFromHandle(l.Item(kFirstButton + k), &pElement));
+        ASSERT_NE(nullptr, pElement);
+        const std::string name = uia::Text(pElement, uia::kNamePropertyId);
+        const std::string help = uia::Text(pElement, uia::kHelpTextPropertyId);
+        const LONG type = uia::Number(pElement, uia::kControlTypePropertyId);
+        printf("[   SEEN   ] UI Automation, button %d: name \"%s\", help text \"%s\", control type %ld\n", k + 1,
+               name.c_str(), help.c_str(), type);
+        EXPECT_EQ(kCaptions[k], name);
+        EXPECT_EQ(uia::kButtonControlTypeId, type);
+        if (k == 0) {
+            EXPECT_EQ("自动备份：备份盘上的文件", help) << "the Description does not reach Narrator";
+            uia::InvokePattern* pInvoke = nullptr;
+            EXPECT_EQ(S_OK, pElement->GetCurrentPatternAs(uia::kInvokePatternId, uia::kIidInvokePattern,
+                                                          reinterpret_cast<void**>(&pInvoke)));
+            if (pInvoke) {
+                EXPECT_EQ(S_OK, pInvoke->Invoke());
+                pInvoke->Release();
+                std::vector<ToolRun> runs = WaitForToolRuns(tool, 1, 10000);
+                ASSERT_EQ(runs.size(), 1u) << "invoking the button started nothing";
+                EXPECT_EQ(runs[0].dir, m_stick.Dir() + "\\tools");
+            }
+        }
+        pElement->Release();
+    }
+    pAutomation->Release();
 }
 
 TEST_F(LauncherAccessibility, EachButtonIsOneObjectForItsLifeAndCallsAfterTheWindowIsGoneFailCleanly)

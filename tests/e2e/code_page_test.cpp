@@ -4,6 +4,7 @@
 // VELMORA_EXPECT_ACP; without it the suite is the product's machine, 936).
 // Otherwise a code-page suite could pass without ever leaving 936.
 #include "tests/e2e/e2e_launcher.h"
+#include "tests/support/test_bed.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@ namespace {
 UINT ExpectedCodePage()
 {
     const char* pszExpected = getenv("VELMORA_EXPECT_ACP");
-    return pszExpected && *pszExpected ? static_cast<UINT>(strtoul(pszExpected, nullptr, 10)) : 936;
+    if (pszExpected && *pszExpected)
+        return static_cast<UINT>(strtoul(pszExpected, nullptr, 10));
+    // From the test kit, the machine's own: the launcher must run under it too.
+    return testbed::HasLinuxSide() ? 936 : ::GetACP();
 }
 
 // GetACP asked inside another process: it takes no argument, so it can be a

@@ -150,6 +150,7 @@ protected:
 
 TEST_F(ButtonCursor, WithWinesOwnHelpProgramTheButtonsShowTheArrowAndWork)
 {
+    TESTBED_NEEDS_LINUX_SIDE("the X server's pointer image, read by Python");
     Launcher l(m_stick.Exe());
     ASSERT_NE(l.Window(), nullptr);
     CursorImage bg, button[2];
@@ -162,6 +163,8 @@ TEST_F(ButtonCursor, WithWinesOwnHelpProgramTheButtonsShowTheArrowAndWork)
 
 TEST_F(ButtonCursor, WithAHelpProgramThatHasCursor106TheButtonsShowThatCursor)
 {
+    TESTBED_NEEDS_LINUX_SIDE("the X server's pointer image, read by Python");
+    HELP_PROGRAM_STAND_IN_NEEDS_WINE();
     HelpProgramStandIn help(E2E_HAND_MODULE, "Velmora.exe");
     ASSERT_TRUE(help.Installed());
     CursorImage bg, button[2];

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -46,6 +47,48 @@ TEST_F(LauncherWindow, IsCentredEightHundredBySixHundredWithTheButtonColumnAtIts
         SCOPED_TRACE(nID);
         ASSERT_NE(l.Item(nID), nullptr) << "the template control exists";
         EXPECT_FALSE(::IsWindowVisible(l.Item(nID)));
+    }
+}
+
+// Whole on the screen at this machine's scale: the window inside the work
+// area of its monitor, with every button inside its client area. XP, Vista and 7 hand the program the real DPI,
+// whose larger caption and frame the window takes on around the same
+// client area; 8.1 and later stretch the window as a whole, on a screen of
+// the logical size the program sees. What this machine gave goes into the
+// kit's report.
+TEST_F(LauncherWindow, IsWholeOnTheScreenWithTheWholeArtworkAtThisMachinesScale)
+{
+    const Launcher& l = *m_launcher;
+    const RECT rc = WindowRect(l.Window());
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(l.Window(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    RECT client = {};
+    ::GetClientRect(l.Window(), &client);
+    HDC hdc = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(hdc, LOGPIXELSY);
+    ::ReleaseDC(nullptr, hdc);
+    printf("[   SEEN   ] launcher window at %ld,%ld, %ldx%ld, client %ldx%ld (artwork %dx%d), in a work area "
+           "%ld,%ld-%ld,%ld at %d DPI\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, client.right,
+           client.bottom, m_art.Background().w, m_art.Background().h, work.left, work.top, work.right, work.bottom,
+           dpi);
+    EXPECT_GE(rc.left, work.left);
+    EXPECT_GE(rc.top, work.top);
+    EXPECT_LE(rc.right, work.right);
+    EXPECT_LE(rc.bottom, work.bottom);
+    // The window grows by the rows its client area lacks for the artwork;
+    // its width stays 800, so how many of the artwork's columns show
+    // depends on the frame (said above, not checked).
+    EXPECT_GE(client.bottom, m_art.Background().h) << "the artwork is cut at the bottom";
+    const POINT origin = ClientOrigin(l.Window());
+    for (int k = 0; k < kButtonCount; ++k) {
+        SCOPED_TRACE(kFirstButton + k);
+        RECT button = WindowRect(l.Item(kFirstButton + k));
+        EXPECT_GE(button.left, origin.x);
+        EXPECT_LE(button.bottom, origin.y + client.bottom);
+        EXPECT_LE(button.right, work.right);
+        EXPECT_LE(button.bottom, work.bottom);
     }
 }
 
@@ -95,6 +138,8 @@ TEST_F(LauncherWindow, ShowsTheBackgroundImageAndFrameZeroOfEveryButton)
     std::string bmp = testbed::ScratchDir() + "/launcher-screenshot.bmp";
     std::string png = testbed::ScratchDir() + "/launcher-screenshot.png";
     ASSERT_TRUE(SaveBmp(window, NativePath(bmp.c_str())));
+    if (!testbed::HasLinuxSide())
+        return;  // the picture stays a BMP: the PNG is the host's (ImageMagick)
     std::string done = RunUnix("/bin/sh",
                                "-c \"convert '" + bmp + "' '" + png + "' && echo ok > '" + png + ".done'\"",
                                png + ".done", 15000);

@@ -5,6 +5,7 @@
 #include "tests/support/program_text.h"
 #include "launcher/launcher_dialog.h"
 #include "tests/support/e2e_user.h"
+#include "tests/support/test_bed.h"
 #include "tests/support/thread.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,93 @@ TEST_F(LauncherSystemMenu, CloseInTheMenuAsksFirstAndNoKeepsTheWindow)
         bClosedByMenu = e2e::WaitFor([&] { return !::IsWindow(hWnd); }, 5000);
     });
     EXPECT_TRUE(bClosedByMenu) << "Yes did not end the window";
+    EXPECT_EQ(nResult, IDCANCEL);
+}
+
+
+// What one static control of a dialog needs for its text with the font it
+// was given, against what it has. The text is laid out as the control
+// draws it (wrapped at its width unless it is a single line).
+struct TextFit
+{
+    std::string text;
+    std::string face;
+    int nFontHeight = 0;
+    SIZE needs = {};
+    SIZE has = {};
+    bool Fits() const { return needs.cx <= has.cx && needs.cy <= has.cy; }
+};
+
+TextFit MeasureStatic(HWND hStatic)
+{
+    TextFit fit;
+    WCHAR szText[1024] = {};
+    int n = ::GetWindowTextW(hStatic, szText, 1024);
+    fit.text = Gbk(szText);
+    RECT rc = {};
+    ::GetClientRect(hStatic, &rc);
+    fit.has = SIZE{ rc.right, rc.bottom };
+    HDC hdc = ::GetDC(hStatic);
+    HFONT hFont = reinterpret_cast<HFONT>(::SendMessageW(hStatic, WM_GETFONT, 0, 0));
+    HGDIOBJ hOld = ::SelectObject(hdc, hFont ? static_cast<HGDIOBJ>(hFont) : ::GetStockObject(SYSTEM_FONT));
+    WCHAR szFace[LF_FACESIZE] = {};
+    ::GetTextFaceW(hdc, LF_FACESIZE, szFace);
+    fit.face = Gbk(szFace);
+    TEXTMETRICW tm = {};
+    ::GetTextMetricsW(hdc, &tm);
+    fit.nFontHeight = tm.tmHeight;
+    const LONG style = ::GetWindowLongW(hStatic, GWL_STYLE);
+    UINT format = DT_CALCRECT | DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+    format |= (style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP || (style & SS_TYPEMASK) == SS_SIMPLE ? DT_SINGLELINE
+                                                                                               : DT_WORDBREAK;
+    RECT need = { 0, 0, rc.right, 0 };
+    ::DrawTextW(hdc, szText, n, &need, format);
+    fit.needs = SIZE{ need.right, need.bottom };
+    ::SelectObject(hdc, hOld);
+    ::ReleaseDC(hStatic, hdc);
+    return fit;
+}
+
+// The About box's texts fit their controls with the fonts this machine
+// gives them: on a Chinese Windows the real SimSun, on another what its font
+// mapper takes, in width and height. Under Wine 宋体 is another face, 16
+// pixels tall where SimSun is 12 (and the controls, sized from the system
+// font's units, are 14 tall off code page 936): there only the width is
+// checked. Each text's measure, and what was checked, goes into the kit's
+// report.
+TEST_F(LauncherSystemMenu, AboutBoxTextsFitTheirControlsWithThisMachinesFonts)
+{
+    INT_PTR nResult = RunWithUser([](HWND hWnd) {
+        HMENU hMenu = ::GetSystemMenu(hWnd, FALSE);
+        ASSERT_NE(hMenu, nullptr);
+        ASSERT_TRUE(ChooseFromSystemMenu(hWnd, PositionOf(hMenu, kAboutCommand)));
+        e2e::DialogSeen about = e2e::WaitForDialog(::GetCurrentProcessId(), kAboutTitle, 5000);
+        ASSERT_NE(about.hWnd, nullptr) << "no About box";
+        int nTexts = 0;
+        for (HWND hChild = ::GetWindow(about.hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+            char szClass[16] = {};
+            ::GetClassNameA(hChild, szClass, sizeof(szClass));
+            const LONG type = ::GetWindowLongW(hChild, GWL_STYLE) & SS_TYPEMASK;
+            if (_stricmp(szClass, "Static") != 0 || type == SS_ICON || type == SS_BITMAP ||
+                ::GetWindowTextLengthW(hChild) == 0)
+                continue;
+            ++nTexts;
+            const TextFit fit = MeasureStatic(hChild);
+            const bool bWine = testbed::OnWine();
+            printf("[   SEEN   ] About box: \"%s\" in %s, %d pixels tall: needs %ldx%ld, has %ldx%ld (%s checked)\n",
+                   fit.text.c_str(), fit.face.c_str(), fit.nFontHeight, fit.needs.cx, fit.needs.cy, fit.has.cx,
+                   fit.has.cy, bWine ? "the width, under Wine's substitute face," : "width and height");
+            if (bWine)
+                EXPECT_LE(fit.needs.cx, fit.has.cx) << "\"" << fit.text << "\" in " << fit.face << " needs "
+                                                    << fit.needs.cx << " pixels, its control is " << fit.has.cx;
+            else
+                EXPECT_TRUE(fit.Fits()) << "\"" << fit.text << "\" in " << fit.face << " needs " << fit.needs.cx
+                                        << "x" << fit.needs.cy << ", its control is " << fit.has.cx << "x"
+                                        << fit.has.cy;
+        }
+        EXPECT_EQ(nTexts, 4) << "the About box's four texts";
+        ASSERT_TRUE(e2e::AnswerDialog(about, IDOK));
+    });
     EXPECT_EQ(nResult, IDCANCEL);
 }
 

@@ -305,6 +305,7 @@ TEST(MarkupLayoutSteps, RandomMarkupIsLaidOutAsLinesMeasuredWhole)
 TEST(MarkupLayoutSteps, RasterFontWithOverhangIsLaidOutAsLinesMeasuredWhole)
 {
     RasterTestFont font;
+    RASTER_TEST_FONT_NEEDED(font);
     ASSERT_NE(0, font.nAdded) << font.strFile;
     const LOGFONTA& lf = font.lf;
 

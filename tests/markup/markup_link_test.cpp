@@ -414,6 +414,7 @@ TEST_F(MarkupLinks, WithoutAHandCursorThePointerNeverChangesButClicksWork)
 
 TEST_F(MarkupLinks, HandCursorFollowsThePointerOverLinks)
 {
+    HELP_PROGRAM_STAND_IN_NEEDS_WINE();
     HelpProgramStandIn file(MARKUP_CURSOR_FIXTURE);
     ASSERT_TRUE(file.Installed());
     RecordingLabel label;

@@ -363,6 +363,7 @@ TEST_F(MarkupRender, WordWrapFillsLinesGreedilyAndNeverBreaksAWord)
 TEST_F(MarkupRender, LinesOfARasterFontWithOverhangWrapWhereTheWholeLineMeasures)
 {
     RasterTestFont font;
+    RASTER_TEST_FONT_NEEDED(font);
     const LOGFONTA& lf = font.lf;
     LOGFONTA lfBold = lf;
     lfBold.lfWeight = FW_BOLD;

@@ -1,5 +1,6 @@
 #include "tests/markup/markup_test_util.h"
 #include "tests/support/program_text.h"
+#include "tests/support/test_bed.h"
 #include "tests/support/top_down_dib.h"
 
 #include <algorithm>
@@ -209,6 +210,11 @@ ULONG_PTR SwapImport(ULONG_PTR* pSlot, ULONG_PTR value)
 
 RasterTestFont::RasterTestFont() : strFile(NativePath(MARKUP_RASTER_FONT_FILE))
 {
+    if (testbed::FromKit()) {
+        char szWindows[MAX_PATH] = {};
+        ::GetWindowsDirectoryA(szWindows, MAX_PATH);
+        strFile = std::string(szWindows) + "\\Fonts\\sserife.fon";
+    }
     if (testfiles::Exists(strFile))
         nAdded = AddFontResourceExW(Wide(strFile).c_str(), FR_PRIVATE, nullptr);
     lf.lfHeight = -13;

@@ -12,6 +12,7 @@
 #include "tests/support/e2e_user.h"
 #include "tests/support/fw_test_support.h"
 #include "tests/support/program_text.h"
+#include "tests/support/test_bed.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,12 @@ private:
 // Wine's raster font "MS Sans Serif", whose synthesised bold has an overhang,
 // loaded for this process alone while the object lives (nAdded is 0 when it
 // could not be). Windows has the font installed.
+// On a Windows the font is the one of its fonts folder; a Wine prefix keeps
+// it outside drive C:, where a test from the kit cannot reach it
+// (RASTER_TEST_FONT_NEEDED skips it there).
+#define RASTER_TEST_FONT_NEEDED(font)                                                               \
+    if ((font).nAdded == 0 && testbed::FromKit() && testbed::OnWine())                              \
+    GTEST_SKIP() << "this Wine prefix has no " << (font).strFile << " (Wine keeps it outside drive C:)"
 struct RasterTestFont
 {
     std::string strFile;

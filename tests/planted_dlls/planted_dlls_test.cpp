@@ -15,11 +15,20 @@
 // folder: it still finds them.
 //
 // Skipped are the names that every Windows takes from its system folder
-// (tests/support/known_dlls.h) and those below, which Wine's own builds of
-// the system DLLs import and so load before the program's first instruction:
-// nothing a program does can reach them there. On Windows, the loader takes
-// what a KnownDLL imports from the system folder with it, or the DLL is not
-// loaded at all.
+// (tests/support/known_dlls.h) and, under Wine, those below, which Wine's
+// own builds of the system DLLs import and so load before the program's
+// first instruction: nothing a program does can reach them there. On
+// Windows, the loader takes what a KnownDLL imports from the system folder
+// with it, or the DLL is not loaded at all.
+//
+// From the test kit on a real Windows there is no trace: the names are the
+// program's imports and the modules the running process holds after each
+// step (a snapshot of its modules), and the planted DLL meets the real
+// loader. Windows 10 and later must keep every one out, through the load
+// configuration (DependentLoadFlags) and the program's own narrowing of the
+// search; an older Windows reads no load configuration, so a name loaded
+// there is reported as seen, not failed. Each program's names and what
+// came of them go into the kit's report ("[   SEEN   ]" lines).
 #include "framework/win32.h"
 #include "tests/support/e2e_user.h"
 #include "tests/support/known_dlls.h"
@@ -388,7 +397,12 @@ private:
 
     bool CheckReport(int nExit, std::string& why) const
     {
-        const std::string report = testfiles::ReadBytes(ReportPath());
+        std::string report = testfiles::ReadBytes(ReportPath());
+        // Off code page 936 StickCheck writes a file in UTF-8 with its mark.
+        std::wstring wide;
+        if (report.compare(0, 3, "\xEF\xBB\xBF") == 0 &&
+            WideFromUtf8(report.data() + 3, static_cast<int>(report.size() - 3), wide))
+            report = Gbk(wide.c_str());
         // Findings on purpose: the buttons it leaves unconfigured.
         if (nExit != 1 || report.find("打开快捷方式 " + Tools() + "\\LinkTarget.lnk") == std::string::npos ||
             report.find(Tools() + "\\LinkTarget.exe") == std::string::npos) {
@@ -450,6 +464,18 @@ bool ProgramRun::Do(Step step, std::string& why)
             ::CloseHandle(hBrowser);
         }
         bDone = browser != 0;
+        if (!bDone && !testbed::OnWine()) {
+            // Windows' Explorer shows it in a window of the running shell.
+            HWND hFolder = nullptr;
+            bDone = e2e::WaitFor([&] {
+                for (const wchar_t* cls : { L"CabinetWClass", L"ExploreWClass" })
+                    if ((hFolder = ::FindWindowW(cls, Wide("个人空间").c_str())) != nullptr)
+                        return true;
+                return false;
+            }, 5000);
+            if (hFolder)
+                ::PostMessageW(hFolder, WM_CLOSE, 0, 0);
+        }
         if (!bDone)
             why = "no file browser came";
         break;
@@ -545,6 +571,8 @@ bool Skipped(const std::string& name, const char* exe)
 {
     if (name == LowerDllName(exe) || AlwaysFromSystemFolder(name))
         return true;
+    if (!testbed::OnWine())
+        return false;
     for (const char* own : kWineOwnImports)
         if (name == own)
             return true;
@@ -562,13 +590,18 @@ class PlantedDlls : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const std::string host = HostStick();
-        const std::string done = host + ".made";
-        const std::string made = e2e::RunUnix(
-            "/bin/sh", "-c \"rm -rf '" + host + "' && mkdir -p '" + host + "' && cp -a '" PLANTED_DEMO_DIR "/.' '" +
-                           host + "/' && echo ok >'" + done + "'\"", done, 30000);
-        ::DeleteFileW(Wide(e2e::NativePath(done.c_str())).c_str());
-        ASSERT_EQ("ok\n", made);
+        if (testbed::HasLinuxSide()) {
+            const std::string host = HostStick();
+            const std::string done = host + ".made";
+            const std::string made = e2e::RunUnix(
+                "/bin/sh", "-c \"rm -rf '" + host + "' && mkdir -p '" + host + "' && cp -a '" PLANTED_DEMO_DIR
+                           "/.' '" + host + "/' && echo ok >'" + done + "'\"", done, 30000);
+            ::DeleteFileW(Wide(e2e::NativePath(done.c_str())).c_str());
+            ASSERT_EQ("ok\n", made);
+        } else {
+            testfiles::RemoveTree(Stick());
+            ASSERT_TRUE(CopyTree(e2e::NativePath(PLANTED_DEMO_DIR), Stick()));
+        }
         for (const ProgramFile& file : kPrograms)
             ASSERT_TRUE(Copy(file.hostPath, Stick() + "\\" + file.exe));
         ASSERT_TRUE(testfiles::MakeDirs(Tools()));
@@ -609,6 +642,29 @@ protected:
         ::DeleteFileW(Wide(e2e::NativePath((HostStick() + ".report").c_str())).c_str());
     }
 
+    // The folder from and all below it, as to (made first).
+    static bool CopyTree(const std::string& from, const std::string& to)
+    {
+        if (!testfiles::MakeDirs(to))
+            return false;
+        WIN32_FIND_DATAW fd = {};
+        HANDLE hFind = ::FindFirstFileW(Wide(from + "\\*").c_str(), &fd);
+        if (hFind == INVALID_HANDLE_VALUE)
+            return false;
+        bool bOk = true;
+        do {
+            const std::string name = Gbk(fd.cFileName);
+            if (name == "." || name == "..")
+                continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                bOk = CopyTree(from + "\\" + name, to + "\\" + name) && bOk;
+            else
+                bOk = ::CopyFileW(Wide(from + "\\" + name).c_str(), Wide(to + "\\" + name).c_str(), FALSE) && bOk;
+        } while (::FindNextFileW(hFind, &fd));
+        ::FindClose(hFind);
+        return bOk;
+    }
+
     static bool Copy(const char* hostPath, const std::string& to)
     {
         return ::CopyFileW(Wide(e2e::NativePath(hostPath)).c_str(), Wide(to).c_str(), FALSE) != FALSE;
@@ -630,6 +686,8 @@ protected:
     // does. Gives the DLLs the process loaded, with their first step.
     static std::map<std::string, Step> Trace(const ProgramFile& file)
     {
+        if (!testbed::HasLinuxSide())
+            return Seen(file);
         const std::string hostTrace = HostStick() + "." + file.exe + ".trace";
         const std::string trace = e2e::NativePath(hostTrace.c_str());
         std::vector<std::pair<size_t, Step>> stepEnds;
@@ -647,6 +705,60 @@ protected:
         ::DeleteFileW(Wide(trace).c_str());
         ::DeleteFileW(Wide(e2e::NativePath((HostStick() + ".done").c_str())).c_str());
         return loads;
+    }
+
+    // Without the trace (the kit on Windows): the program's scenario, and the
+    // modules its process holds after each step, each with the first step
+    // after which it was there. StickCheck ends on its own, so its names are
+    // its imports.
+    static std::map<std::string, Step> Seen(const ProgramFile& file)
+    {
+        std::map<std::string, Step> loads;
+        ProgramRun run;
+        EXPECT_TRUE(run.Start(file)) << file.exe << " did not start";
+        for (Step step : Scenario(file.program)) {
+            if (step == Step::Quit || step == Step::Report)
+                for (const std::string& name : ModulesOf(run.Pid()))
+                    loads.emplace(name, step == Step::Quit ? Step::Start : step);
+            std::string why;
+            EXPECT_TRUE(run.Do(step, why)) << file.exe << ", " << StepName(step) << ": " << why;
+            if (step != Step::Quit && step != Step::Report)
+                for (const std::string& name : ModulesOf(run.Pid()))
+                    loads.emplace(name, step);
+        }
+        if (file.program == Program::Check)
+            loads.emplace("kernel32.dll", Step::Report);
+        return loads;
+    }
+
+    static std::vector<std::string> ModulesOf(DWORD pid)
+    {
+        std::vector<std::string> names;
+        HANDLE hSnapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+        if (hSnapshot == INVALID_HANDLE_VALUE)
+            return names;
+        MODULEENTRY32W entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL bMore = ::Module32FirstW(hSnapshot, &entry); bMore; bMore = ::Module32NextW(hSnapshot, &entry))
+            names.push_back(LowerDllName(Gbk(entry.szModule)));
+        ::CloseHandle(hSnapshot);
+        return names;
+    }
+
+    // A planted name the loader took, on a Windows that reads no load
+    // configuration: reported, not failed.
+    static bool LoadConfigurationHonoured()
+    {
+        if (testbed::OnWine())
+            return true;
+        OSVERSIONINFOEXW v = {};
+        v.dwOSVersionInfoSize = sizeof(v);
+        typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOEXW*);
+        HMODULE hNtdll = ::GetModuleHandleW(L"ntdll.dll");
+        FARPROC pfn = hNtdll ? ::GetProcAddress(hNtdll, "RtlGetVersion") : nullptr;
+        if (!pfn || reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void (*)()>(pfn))(&v) != 0)
+            return false;
+        return v.dwMajorVersion >= 10;
     }
 
     // The program with the DLL planted under name, native-first, through
@@ -671,6 +783,11 @@ protected:
             std::string why;
             EXPECT_TRUE(run.Do(s, why)) << StepName(s) << ": " << why;
         }
+        if (planted.Marked() && !LoadConfigurationHonoured()) {
+            printf("[   SEEN   ] %s took %s from beside it (%s): this Windows reads no load configuration\n",
+                   file.exe, name.c_str(), StepName(step));
+            return;
+        }
         EXPECT_FALSE(planted.Marked()) << name << " beside the program was loaded into it";
     }
 
@@ -690,6 +807,9 @@ protected:
             EXPECT_NE(planted.find(" " + std::string(name) + " "), std::string::npos)
                 << name << " is not among the names planted:" << planted;
         printf("[ planted  ] %s:%s\n", file.exe, planted.c_str());
+        printf("[   SEEN   ] %s, planted one at a time under the names it %s:%s\n", file.exe,
+               testbed::HasLinuxSide() ? "imports or Wine's trace showed" : "imports or its process held",
+               planted.c_str());
         for (const auto& load : loads)
             if (!Skipped(load.first, file.exe))
                 ExpectNotLoaded(file, load.first, load.second);
@@ -717,6 +837,7 @@ TEST_F(PlantedDlls, StickCheckLoadsNoneWhileItReadsAShortcut)
 // tool; only the tooltips are missing.
 TEST_F(PlantedDlls, WithoutTheCommonControlsTheLauncherStillShowsItsButtonsAndStartsTools)
 {
+    TESTBED_NEEDS_WINE("a system DLL refused to one program is a load order of Wine's");
     LoadOrder order("Velmora.exe", "comctl32.dll", L"");
     ASSERT_TRUE(order.Set());
     e2e::MoveTo(POINT{ 5, 5 });

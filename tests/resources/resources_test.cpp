@@ -3,6 +3,8 @@
 // dialog manager builds them, the About menu string, the icon and the version.
 #include "framework/win32.h"
 #include "res/resource.h"
+#include "tests/support/e2e_user.h"
+#include "tests/support/program_text.h"
 #include "tests/support/top_down_dib.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +21,10 @@ HINSTANCE Module()
     return ::GetModuleHandleA(nullptr);
 }
 
-std::string ToAnsi(const std::wstring& text)
+// A text of the resources as program text (GBK), on a machine of any code page.
+std::string ToGbk(const std::wstring& text)
 {
-    if (text.empty())
-        return std::string();
-    int n = ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
+    return Gbk(text.c_str());
 }
 
 const BYTE* LockedResource(UINT id, LPCSTR type, DWORD* size = nullptr)
@@ -275,8 +272,11 @@ TEST(ResourceBitmaps, CheckStripTellsEveryCheckStateApart)
 
 TEST(ResourceStrings, AboutEntryReadsBackAsGbk)
 {
-    char text[256] = {};
-    int n = ::LoadStringA(Module(), IDS_ABOUTBOX, text, sizeof(text));
+    WCHAR wide[256] = {};
+    ::LoadStringW(Module(), IDS_ABOUTBOX, wide, 256);
+    const std::string gbk = Gbk(wide);
+    const char* text = gbk.c_str();
+    const int n = static_cast<int>(gbk.size());
     EXPECT_STREQ("关于 Kestrin移动存储安全程序(&A)...", text);
     EXPECT_EQ(static_cast<int>(strlen("关于 Kestrin移动存储安全程序(&A)...")), n);
     // 关 in GBK is B9 D8.
@@ -327,7 +327,7 @@ public:
         std::wstring text;
         for (WORD c = first; c != 0 && m_bOk; c = Word())
             text += static_cast<wchar_t>(c);
-        return ToAnsi(text);
+        return ToGbk(text);
     }
 
     void AlignDword() { m_nPos = (m_nPos + 3) & ~static_cast<DWORD>(3); }
@@ -481,7 +481,7 @@ INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM)
 class LiveDialog {
 public:
     explicit LiveDialog(UINT id)
-        : m_hWnd(::CreateDialogParamA(Module(), MAKEINTRESOURCEA(id), nullptr, PlainDialogProc, 0)) {}
+        : m_hWnd(::CreateDialogParamW(Module(), MAKEINTRESOURCEW(id), nullptr, PlainDialogProc, 0)) {}
     ~LiveDialog() { if (m_hWnd) ::DestroyWindow(m_hWnd); }
     LiveDialog(const LiveDialog&) = delete;
     LiveDialog& operator=(const LiveDialog&) = delete;
@@ -490,9 +490,9 @@ public:
 
     static std::string Text(HWND hwnd)
     {
-        char text[512] = {};
-        ::GetWindowTextA(hwnd, text, sizeof(text));
-        return text;
+        WCHAR text[512] = {};
+        ::GetWindowTextW(hwnd, text, 512);
+        return Gbk(text);
     }
 
 private:
@@ -669,7 +669,7 @@ TEST(ResourceVersion, NamesTheProgramAndItsVersion)
     };
     std::vector<Program> programs = {{self, 0x00010000u, 0x00000001u, "Velmora", "Velmora.exe", "1.0.0.1"}};
 #ifdef RESOURCES_STICK_CHECK_EXE
-    programs.push_back({RESOURCES_STICK_CHECK_EXE, 0x00010001u, 906u, "StickCheck", "StickCheck.exe", "1.1.0.906"});
+    programs.push_back({e2e::NativePath(RESOURCES_STICK_CHECK_EXE), 0x00010001u, 906u, "StickCheck", "StickCheck.exe", "1.1.0.906"});
 #endif
     for (const Program& program : programs) {
         SCOPED_TRACE(program.path);

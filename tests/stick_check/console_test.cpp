@@ -394,6 +394,7 @@ OwnWindowRun RunInOwnWindow(const char* pszLocale, const std::string& stickDir)
 // machine's (under 950 or 1252 that gave mojibake).
 TEST(StickCheckConsole, AloneOnItsConsoleItWaitsForAKeyOnEveryCodePage)
 {
+    TESTBED_NEEDS_LINUX_SIDE("the host's shell, its locales and wineconsole");
     sc::StickFolder stick;
     PlaceEightWorkingButtons(stick);
     for (const char* locale : { "zh_CN.UTF-8", "zh_TW.UTF-8", "en_US.UTF-8" }) {

@@ -8,9 +8,18 @@
 // WINEDLLOVERRIDES from its own host environment, not from the environment
 // a Windows parent passes, so a started program's override is its registry
 // entry).
+//
+// Windows protects its own help program (a system file, writable by
+// TrustedInstaller alone from Vista on): a test that needs the stand-in
+// starts with HELP_PROGRAM_STAND_IN_NEEDS_WINE() and is skipped there.
 #pragma once
 
 #include "framework/win32.h"
+#include "tests/support/test_bed.h"
+
+#define HELP_PROGRAM_STAND_IN_NEEDS_WINE()                                                          \
+    TESTBED_NEEDS_WINE("the test puts a help program of its own in place of the system's "          \
+                       "winhlp32.exe, which Windows protects")
 
 #include <string>
 

@@ -25,7 +25,48 @@ std::string RunDir()
     return path.substr(0, path.rfind('/'));
 }
 
+// The folder of the running executable as a native path, when it is the
+// root of an unpacked test kit (its list of tests, test-kit.txt, lies
+// there); "" otherwise.
+std::string KitDir()
+{
+    static const std::string kit = [] {
+        WCHAR sz[MAX_PATH + 1] = {};
+        DWORD n = ::GetModuleFileNameW(nullptr, sz, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH)
+            return std::string();
+        std::wstring folder(sz, n);
+        folder.erase(folder.find_last_of(L'\\'));
+        if (::GetFileAttributesW((folder + L"\\test-kit.txt").c_str()) == INVALID_FILE_ATTRIBUTES)
+            return std::string();
+        return Gbk(folder.c_str());
+    }();
+    return kit;
+}
+
+// pszHostPath below folder, as the same place below native (with backslashes).
+bool Below(const std::string& path, const std::string& folder, const std::string& native, std::string& out)
+{
+    if (path.compare(0, folder.size() + 1, folder + "/") != 0)
+        return false;
+    out = native + path.substr(folder.size());
+    for (char& c : out)
+        if (c == '/')
+            c = '\\';
+    return true;
+}
+
 } // namespace
+
+bool FromKit() { return !KitDir().empty(); }
+
+bool OnWine()
+{
+    HMODULE hNtdll = ::GetModuleHandleW(L"ntdll.dll");
+    return hNtdll && ::GetProcAddress(hNtdll, "wine_get_version") != nullptr;
+}
+
+bool HasLinuxSide() { return OnWine() && !FromKit(); }
 
 std::string ScratchDir()
 {
@@ -33,6 +74,11 @@ std::string ScratchDir()
     DWORD n = ::GetEnvironmentVariableW(L"VELMORA_SCRATCH", sz, MAX_PATH);
     if (n > 0 && n < MAX_PATH)
         return Gbk(sz);
+    if (FromKit()) {
+        std::string dir = KitDir() + "\\scratch";
+        ::CreateDirectoryW(Wide(dir).c_str(), nullptr);
+        return dir;
+    }
     std::string dir = RunDir();
     return dir.empty() ? std::string("/tmp") : dir;
 }
@@ -52,8 +98,12 @@ std::string ProgramOfBuild(const char* pszHostPath)
 {
     // The test executables lie in the root of the build folder (CMakeLists.txt).
     static const std::string built = VELMORA_TEST_BUILD_DIR;
+    static const std::string source = VELMORA_TEST_SOURCE_DIR;
     static const std::string runs = RunDir();
     const std::string path(pszHostPath);
+    std::string inKit;
+    if (FromKit() && (Below(path, built, KitDir(), inKit) || Below(path, source, KitDir() + "\\source", inKit)))
+        return inKit;
     if (runs.empty() || runs == built || path.compare(0, built.size() + 1, built + "/") != 0 ||
         path.compare(0, built.size() + 8, built + "/suites/") == 0)
         return path;
