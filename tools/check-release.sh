@@ -159,9 +159,15 @@ source "$root/tools/wine-env.sh" "$work"
 VELMORA_PREFIX_TEMPLATE=$root/build/wineprefix-template "$root/tools/make-prefix.sh" "$work"
 (cd "$work/signed" && exec wine ./Velmora.exe) &
 launcher=$!
-window=$(timeout 60 xdotool search --sync --name "^Kestrin 移动存储安全程序\$" | head -n 1) || true
+# The window exists at its template's size before its initialisation sizes
+# and shows it: wait for it to be shown, then for its size, on the fact.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "^Kestrin 移动存储安全程序\$" | head -n 1) || true
 [ -n "$window" ] || fail "the signed launcher showed no window within a minute"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+for _ in $(seq 100); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    if [ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 600 ]; then break; fi
+    sleep 0.1
+done
 [ "$WIDTH" -ge 800 ] && [ "$HEIGHT" -ge 600 ] || fail "the signed launcher's window is ${WIDTH}x$HEIGHT, not 800x600 and its frame"
 import -window root "$work/signed-launcher.png"
 wineserver -k 2>/dev/null || true
