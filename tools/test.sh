@@ -192,6 +192,8 @@ build_folder_times() {  # DIR
 }
 declare -A times_before
 note_build_times() {  # DIR
+    # suites/ made now, so that making it for the first suite is no change.
+    mkdir -p "$1/suites"
     times_before[$1]=$(build_folder_times "$1")
 }
 check_build_times() {
