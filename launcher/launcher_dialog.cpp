@@ -9,6 +9,7 @@
 #include "framework/shell_com.h"
 #include "controls/hand_cursor.h"
 #include "launcher/about_dialog.h"
+#include "launcher/program_folders.h"
 #include "launcher/resource_text.h"
 #include "launcher/seal_guard.h"
 #include "res/resource.h"
@@ -31,12 +32,8 @@ const UINT WM_SELF_CHECK_SAYS = WM_APP + 32;
 // The file name of the running program (Velmora.exe).
 std::wstring OwnFileName()
 {
-    WCHAR wszPath[MAX_PATH + 1] = {};
-    DWORD n = ::GetModuleFileNameW(nullptr, wszPath, MAX_PATH + 1);
-    if (n == 0 || n > MAX_PATH)
-        return std::wstring();
-    std::wstring path(wszPath, n);
-    size_t nSlash = path.rfind(L'\\');
+    const std::wstring path = RunningModulePath();
+    const size_t nSlash = path.rfind(L'\\');
     return nSlash == std::wstring::npos ? path : path.substr(nSlash + 1);
 }
 

@@ -53,13 +53,16 @@ BOOL ProgramDirFromSystemPath(LPCWSTR pwszPath, CString& strPath, CString& strUn
     return FALSE;
 }
 
+std::wstring RunningModulePath()
+{
+    // GetModuleFileNameW fills the whole buffer, cut, when the path is longer.
+    return WholeSystemPath([](LPWSTR pwsz, DWORD nSize) { return ::GetModuleFileNameW(nullptr, pwsz, nSize); });
+}
+
 ProgramFolders RunningProgramFolders()
 {
     ProgramFolders folders;
-    // GetModuleFileNameW fills the whole buffer, cut, when the path is longer.
-    const std::wstring module = WholeSystemPath([](LPWSTR pwsz, DWORD nSize) {
-        return ::GetModuleFileNameW(nullptr, pwsz, nSize);
-    });
+    const std::wstring module = RunningModulePath();
     CString strModule;
     if (ProgramDirFromSystemPath(module.c_str(), strModule, folders.strUnusable))
         folders.strProgramDir = ProgramDirFromModulePath(strModule);

@@ -7,12 +7,15 @@
 //   ProgramFolders            the program directory, the system drive, and
 //                             why the program directory cannot be used
 //   RunningProgramFolders     both, from the running process
+//   RunningModulePath         the running program's own path, whole
 //   ProgramDirFromModulePath, SystemDriveFromSystemDir  the rules on a path
 //   ProgramDirFromSystemPath  a folder path from the system as program text
 #pragma once
 
 #include "framework/win32.h"
 #include "framework/c_string.h"
+
+#include <string>
 
 struct ProgramFolders
 {
@@ -38,6 +41,10 @@ CString SystemDriveFromSystemDir(LPCSTR pszSystemDir);
 // its short name (PathFromWide). FALSE, with the sentence that says which
 // name cannot be used and why in strUnusable, when such a part has none.
 BOOL ProgramDirFromSystemPath(LPCWSTR pwszPath, CString& strPath, CString& strUnusable);
+
+// The running program's own path, whole however long it is ("" when the
+// system cannot give it).
+std::wstring RunningModulePath();
 
 // Both folders from the running process: its own module's path and the
 // system directory. The command line plays no part.
