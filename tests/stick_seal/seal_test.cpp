@@ -305,6 +305,7 @@ std::string RunHost(const std::string& script)
 
 TEST(StickSeal, Sha256sumChecksTheSealAndNamesAChangedFile)
 {
+    TESTBED_NEEDS_LINUX_SIDE("the host's sha256sum reads the seal");
     const std::string host = HostStick("seal-sum");
     sc::StickFolder stick(e2e::NativePath(host.c_str()));
     ASSERT_FALSE(stick.PlaceMarker("工具乗\\a.exe").empty());
@@ -350,6 +351,7 @@ private:
 
 TEST(StickSeal, OnAReadOnlyOrFullMediumIsRefusedAndLeavesTheOldSeal)
 {
+    TESTBED_NEEDS_LINUX_SIDE("the host mounts the small media");
     for (bool bFull : { false, true }) {
         SCOPED_TRACE(bFull ? "full" : "read-only");
         Medium medium;
