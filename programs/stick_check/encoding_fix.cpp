@@ -24,22 +24,6 @@ LPCSTR EncodingName(SetupEncoding nEncoding)
     return "GBK";
 }
 
-// Writes all the bytes to an open file and flushes them to the disk.
-BOOL WriteAllAndFlush(HANDLE hFile, const std::string& bytes, DWORD* pnError)
-{
-    BOOL bOk = TRUE;
-    for (size_t nDone = 0; bOk && nDone < bytes.size();) {
-        DWORD nWritten = 0;
-        bOk = ::WriteFile(hFile, bytes.data() + nDone, static_cast<DWORD>(bytes.size() - nDone), &nWritten,
-                          nullptr) && nWritten > 0;
-        nDone += nWritten;
-    }
-    bOk = bOk && ::FlushFileBuffers(hFile);
-    if (!bOk)
-        *pnError = ::GetLastError();
-    return bOk;
-}
-
 // Writes bytes to a new file in the folder; its name in strTemp.
 BOOL WriteTempBeside(const CString& strFolder, const std::string& bytes, CString& strTemp, DWORD* pnError)
 {
@@ -100,6 +84,21 @@ std::wstring ValueOfLine(const std::wstring& after)
 }
 
 } // namespace
+
+BOOL WriteAllAndFlush(HANDLE hFile, const std::string& bytes, DWORD* pnError)
+{
+    BOOL bOk = TRUE;
+    for (size_t nDone = 0; bOk && nDone < bytes.size();) {
+        DWORD nWritten = 0;
+        bOk = ::WriteFile(hFile, bytes.data() + nDone, static_cast<DWORD>(bytes.size() - nDone), &nWritten,
+                          nullptr) && nWritten > 0;
+        nDone += nWritten;
+    }
+    bOk = bOk && ::FlushFileBuffers(hFile);
+    if (!bOk)
+        *pnError = ::GetLastError();
+    return bOk;
+}
 
 BackupFound WhatBackupIs(const CString& strBackup, const CString& strSetup, const std::string& setupBytes)
 {

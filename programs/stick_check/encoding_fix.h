@@ -60,3 +60,7 @@ std::string MoveFailureMessage(const MoveFailure& failure, LPCSTR pszSetup, LPCS
 // What a failure to write the new text beside setup.ini means, in the
 // system's own words and ours (the disk is full, the name is too long, ...).
 std::string WriteFailureReason(DWORD nError);
+
+// Writes all the bytes to an open file and flushes them to the disk; FALSE,
+// with the system's error in *pnError, when a write or the flush fails.
+BOOL WriteAllAndFlush(HANDLE hFile, const std::string& bytes, DWORD* pnError);

@@ -110,18 +110,7 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
     BOOL bWritten = hFile != INVALID_HANDLE_VALUE;
     if (!bWritten)
         nError = ::GetLastError();
-    for (size_t nDone = 0; bWritten && nDone < text.size();) {
-        DWORD nWritten = 0;
-        bWritten = ::WriteFile(hFile, text.data() + nDone, static_cast<DWORD>(text.size() - nDone), &nWritten,
-                               nullptr) && nWritten > 0;
-        if (!bWritten)
-            nError = ::GetLastError();
-        nDone += nWritten;
-    }
-    if (bWritten && !::FlushFileBuffers(hFile)) {
-        bWritten = FALSE;
-        nError = ::GetLastError();
-    }
+    bWritten = bWritten && WriteAllAndFlush(hFile, text, &nError);
     if (hFile != INVALID_HANDLE_VALUE && !::CloseHandle(hFile) && bWritten) {
         bWritten = FALSE;
         nError = ::GetLastError();

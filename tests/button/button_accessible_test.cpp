@@ -13,23 +13,6 @@
 
 namespace {
 
-VARIANT Child(LONG nId)
-{
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = nId;
-    return v;
-}
-
-IAccessible* ClientObjectOf(HWND hWnd)
-{
-    IAccessible* pAccessible = nullptr;
-    ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                 reinterpret_cast<void**>(&pAccessible));
-    return pAccessible;
-}
-
 // The object's identity (IUnknown), as COM compares objects.
 IUnknown* IdentityOf(HWND hWnd)
 {
@@ -80,17 +63,17 @@ TEST_F(ButtonWorld, ScreenReaderHearsTheNameAndDescriptionTheOwnerGaveAPushButto
     ASSERT_NE(nullptr, pAccessible);
     button.SetAccessibleName("数据恢复");
     BSTR bstrName = nullptr;
-    EXPECT_EQ(S_OK, pAccessible->get_accName(Child(CHILDID_SELF), &bstrName));
+    EXPECT_EQ(S_OK, pAccessible->get_accName(AccessibleChild(CHILDID_SELF), &bstrName));
     EXPECT_STREQ(L"数据恢复", bstrName);
     ::SysFreeString(bstrName);
 
     // Children, place and window object are the system's: a button has no
     // child 1, and its place is its window's.
     bstrName = nullptr;
-    EXPECT_EQ(E_INVALIDARG, pAccessible->get_accName(Child(1), &bstrName));
+    EXPECT_EQ(E_INVALIDARG, pAccessible->get_accName(AccessibleChild(1), &bstrName));
     ::SysFreeString(bstrName);
     LONG x = 0, y = 0, cx = 0, cy = 0;
-    EXPECT_EQ(S_OK, pAccessible->accLocation(&x, &y, &cx, &cy, Child(CHILDID_SELF)));
+    EXPECT_EQ(S_OK, pAccessible->accLocation(&x, &y, &cx, &cy, AccessibleChild(CHILDID_SELF)));
     RECT rc = {};
     ::GetWindowRect(hButton, &rc);
     EXPECT_EQ(rc.left, x);
@@ -153,8 +136,8 @@ TEST_F(ButtonWorld, ASecondActivationIsDroppedWhenTheFirstClickDisabledTheWindow
     IAccessible* pAccessible = ClientObjectOf(hButton);
     ASSERT_NE(nullptr, pAccessible);
     FwPump();
-    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(Child(CHILDID_SELF)));
-    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(Child(CHILDID_SELF)));
+    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(AccessibleChild(CHILDID_SELF)));
+    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(AccessibleChild(CHILDID_SELF)));
     // The first activation's message, and only it: the click it makes opens
     // a box, which disables the window for as long as it is open.
     MSG msg;
@@ -169,8 +152,8 @@ TEST_F(ButtonWorld, ASecondActivationIsDroppedWhenTheFirstClickDisabledTheWindow
     EXPECT_EQ(1, m_parent.m_nClicks) << "a dropped activation stays dropped";
 
     // Both handled while the window takes clicks: two clicks, as two mouse clicks.
-    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(Child(CHILDID_SELF)));
-    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(Child(CHILDID_SELF)));
+    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(AccessibleChild(CHILDID_SELF)));
+    ASSERT_EQ(S_OK, pAccessible->accDoDefaultAction(AccessibleChild(CHILDID_SELF)));
     EXPECT_TRUE(PumpUntil([&] { return m_parent.m_nClicks == 3; }, 3000));
     pAccessible->Release();
 }
@@ -224,7 +207,7 @@ TEST_F(ButtonWorld, IDispatchNamesAndCallsAreTheStandardObjectsOnTheButtonsAnswe
 
     // A call by number reads what the button says where the system can
     // call it at all; where it cannot, the same refusal as the system's.
-    VARIANT arg = Child(CHILDID_SELF);
+    VARIANT arg = AccessibleChild(CHILDID_SELF);
     DISPPARAMS params = {&arg, nullptr, 1, 0};
     VARIANT ours, standard;
     ::VariantInit(&ours);
@@ -269,18 +252,18 @@ TEST_F(ButtonWorld, AnObjectHeldPastItsButtonSaysTheButtonIsGone)
             pButton = nullptr;
         }
         BSTR bstr = nullptr;
-        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accName(Child(CHILDID_SELF), &bstr));
+        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accName(AccessibleChild(CHILDID_SELF), &bstr));
         EXPECT_EQ(nullptr, bstr);
-        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accDescription(Child(CHILDID_SELF), &bstr));
-        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accHelp(Child(CHILDID_SELF), &bstr));
+        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accDescription(AccessibleChild(CHILDID_SELF), &bstr));
+        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accHelp(AccessibleChild(CHILDID_SELF), &bstr));
         EXPECT_EQ(nullptr, bstr);
-        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->accDoDefaultAction(Child(CHILDID_SELF)));
+        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->accDoDefaultAction(AccessibleChild(CHILDID_SELF)));
         // What the standard object answered for the window is gone with it.
         LONG x = 0, y = 0, cx = 0, cy = 0;
-        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->accLocation(&x, &y, &cx, &cy, Child(CHILDID_SELF)));
+        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->accLocation(&x, &y, &cx, &cy, AccessibleChild(CHILDID_SELF)));
         VARIANT state;
         ::VariantInit(&state);
-        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accState(Child(CHILDID_SELF), &state));
+        EXPECT_EQ(CO_E_OBJNOTCONNECTED, pAccessible->get_accState(AccessibleChild(CHILDID_SELF), &state));
         EXPECT_EQ(VT_EMPTY, state.vt);
         HWND hWnd = reinterpret_cast<HWND>(1);
         EXPECT_TRUE(FAILED(::WindowFromAccessibleObject(pAccessible, &hWnd)));
@@ -312,17 +295,17 @@ TEST_F(ButtonWorld, CallsFromAnotherApartmentFailCleanlyOnceTheWindowIsGone)
         IAccessible* pAccessible = ClientObjectOf(hButton);
         BSTR bstr = nullptr;
         if (pAccessible)
-            hrBefore = pAccessible->get_accName(Child(CHILDID_SELF), &bstr);
+            hrBefore = pAccessible->get_accName(AccessibleChild(CHILDID_SELF), &bstr);
         nameBefore = bstr ? bstr : L"";
         ::SysFreeString(bstr);
         ::InterlockedExchange(&nStep, 1);
         ::WaitForSingleObject(hGone, 10000);
         bstr = nullptr;
         if (pAccessible) {
-            hrAfter = pAccessible->get_accName(Child(CHILDID_SELF), &bstr);
+            hrAfter = pAccessible->get_accName(AccessibleChild(CHILDID_SELF), &bstr);
             ::SysFreeString(bstr);
             LONG x = 0, y = 0, cx = 0, cy = 0;
-            hrPlaceAfter = pAccessible->accLocation(&x, &y, &cx, &cy, Child(CHILDID_SELF));
+            hrPlaceAfter = pAccessible->accLocation(&x, &y, &cx, &cy, AccessibleChild(CHILDID_SELF));
             pAccessible->Release();
         }
         ::InterlockedExchange(&nStep, 2);

@@ -22,23 +22,6 @@ const char* const kCaptions[kButtonCount] = {
     "自动备份", "数据恢复", "硬盘自测", "病毒防护", "文件粉碎", "分区演示", "个人空间", "清痕工具",
 };
 
-VARIANT Self()
-{
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = CHILDID_SELF;
-    return v;
-}
-
-IAccessible* ClientObjectOf(HWND hWnd)
-{
-    IAccessible* pAccessible = nullptr;
-    ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                 reinterpret_cast<void**>(&pAccessible));
-    return pAccessible;
-}
-
 // The object's identity, as COM compares objects: one object gives one
 // IUnknown in a client, however often it is handed over.
 IUnknown* IdentityOf(IAccessible* pAccessible)
@@ -301,7 +284,7 @@ TEST_F(LauncherAccessibility, EachButtonIsOneObjectForItsLifeAndCallsAfterTheWin
             pAgain->Release();
     }
     BSTR bstr = nullptr;
-    ASSERT_EQ(held[0]->get_accHelp(Self(), &bstr), S_OK);
+    ASSERT_EQ(held[0]->get_accHelp(AccessibleChild(CHILDID_SELF), &bstr), S_OK);
     EXPECT_STREQ(bstr, L"自动备份：打开资源管理器");
     ::SysFreeString(bstr);
 
@@ -310,10 +293,10 @@ TEST_F(LauncherAccessibility, EachButtonIsOneObjectForItsLifeAndCallsAfterTheWin
     for (int k = 0; k < kButtonCount; ++k) {
         SCOPED_TRACE(kFirstButton + k);
         bstr = nullptr;
-        HRESULT hr = held[k]->get_accName(Self(), &bstr);
+        HRESULT hr = held[k]->get_accName(AccessibleChild(CHILDID_SELF), &bstr);
         EXPECT_TRUE(SaysGone(hr)) << std::hex << hr;
         EXPECT_EQ(bstr, nullptr);
-        hr = held[k]->accDoDefaultAction(Self());
+        hr = held[k]->accDoDefaultAction(AccessibleChild(CHILDID_SELF));
         EXPECT_TRUE(SaysGone(hr)) << std::hex << hr;
         identities[k]->Release();
         held[k]->Release();

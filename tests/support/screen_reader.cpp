@@ -7,14 +7,7 @@
 
 namespace {
 
-VARIANT Self()
-{
-    VARIANT v;
-    ::VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = CHILDID_SELF;
-    return v;
-}
+VARIANT Self() { return AccessibleChild(CHILDID_SELF); }
 
 // A string the object gave, as program text; it is freed here.
 std::string Take(BSTR bstr)
@@ -24,17 +17,26 @@ std::string Take(BSTR bstr)
     return text;
 }
 
-IAccessible* ClientObject(HWND hWnd, HRESULT* phr)
+}  // namespace
+
+VARIANT AccessibleChild(LONG nId)
 {
-    IAccessible* pAccessible = nullptr;
-    *phr = ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                        reinterpret_cast<void**>(&pAccessible));
-    if (FAILED(*phr))
-        return nullptr;
-    return pAccessible;
+    VARIANT v;
+    ::VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = nId;
+    return v;
 }
 
-}  // namespace
+IAccessible* ClientObjectOf(HWND hWnd, HRESULT* phr)
+{
+    IAccessible* pAccessible = nullptr;
+    const HRESULT hr = ::AccessibleObjectFromWindow(hWnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                    reinterpret_cast<void**>(&pAccessible));
+    if (phr)
+        *phr = hr;
+    return SUCCEEDED(hr) ? pAccessible : nullptr;
+}
 
 ScreenReaderThread::ScreenReaderThread()
     : m_bInitialised(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
@@ -50,7 +52,7 @@ ScreenReaderThread::~ScreenReaderThread()
 Heard Hear(HWND hWnd)
 {
     Heard heard;
-    IAccessible* pAccessible = ClientObject(hWnd, &heard.hrObject);
+    IAccessible* pAccessible = ClientObjectOf(hWnd, &heard.hrObject);
     if (!pAccessible)
         return heard;
     BSTR bstr = nullptr;
@@ -81,7 +83,7 @@ Heard Hear(HWND hWnd)
 HRESULT DoDefaultAction(HWND hWnd)
 {
     HRESULT hr = E_FAIL;
-    IAccessible* pAccessible = ClientObject(hWnd, &hr);
+    IAccessible* pAccessible = ClientObjectOf(hWnd, &hr);
     if (!pAccessible)
         return hr;
     hr = pAccessible->accDoDefaultAction(Self());

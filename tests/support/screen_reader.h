@@ -4,6 +4,8 @@
 //   Heard, Hear         the client object of a window: its name, description,
 //                       help, role, state, default action and window
 //   DoDefaultAction     that object's default action, done
+//   AccessibleChild     the VARIANT that names a child (CHILDID_SELF: the object)
+//   ClientObjectOf      the client object of a window, as a client holds it
 // Texts come as program text (GBK), converted from UTF-16 with code page 936.
 #pragma once
 
@@ -47,3 +49,10 @@ Heard Hear(HWND hWnd);
 
 // accDoDefaultAction on the client object of hWnd.
 HRESULT DoDefaultAction(HWND hWnd);
+
+// The VARIANT that names child nId of an object (CHILDID_SELF: the object itself).
+VARIANT AccessibleChild(LONG nId);
+
+// The object of hWnd for OBJID_CLIENT, with a reference the caller releases;
+// null, with AccessibleObjectFromWindow's result in *phr if asked, when there is none.
+IAccessible* ClientObjectOf(HWND hWnd, HRESULT* phr = nullptr);
