@@ -21,7 +21,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/stop-says-why.sh"
 build=${BUILD_DIR:-$root/build}
 work=$root/build-test-kit-check
-limit=${VELMORA_KIT_TIME_LIMIT:-45}
+# Long enough for the longest test of the kit (the end-to-end tests take
+# about 45 s here, with the random-input storm), so that only the planted
+# hang meets it; the hang costs this much in each prefix.
+limit=${VELMORA_KIT_TIME_LIMIT:-120}
 fail() {
     echo "check-test-kit: $*" >&2
     exit 1
