@@ -156,7 +156,7 @@ source "$root/tools/with-display.sh"
 trap velmora_stop_display EXIT
 velmora_start_display "$work"
 source "$root/tools/wine-env.sh" "$work"
-VELMORA_PREFIX_TEMPLATE=$root/build/wineprefix-template "$root/tools/make-prefix.sh" "$work"
+VELMORA_PREFIX_TEMPLATE=$root/build/templates/wineprefix "$root/tools/make-prefix.sh" "$work"
 (cd "$work/signed" && exec wine ./Velmora.exe) &
 launcher=$!
 # The window exists at its template's size before its initialisation sizes

@@ -61,7 +61,7 @@ run_kit() (
     velmora_start_display "$dir" || exit 1
     source "$root/tools/wine-env.sh" "$dir" "$arch"
     unset VELMORA_SCRATCH
-    VELMORA_PREFIX_TEMPLATE=${VELMORA_PREFIX_TEMPLATE:-$build/wineprefix-template} \
+    VELMORA_PREFIX_TEMPLATE=${VELMORA_PREFIX_TEMPLATE:-$build/templates/wineprefix} \
         "$root/tools/make-prefix.sh" "$dir" "$arch" || exit 1
     if [ "$arch" = win64 ] && [ -n "${VELMORA_KIT_DPI:-}" ]; then
         wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$VELMORA_KIT_DPI" /f >/dev/null 2>&1

@@ -22,7 +22,7 @@ find "$build" -name '*.gcda' -delete
 source "$root/tools/with-display.sh"
 trap velmora_stop_display EXIT
 velmora_start_display "$build"
-export VELMORA_PREFIX_TEMPLATE="$base/wineprefix-template"
+export VELMORA_PREFIX_TEMPLATE="$base/templates/wineprefix"
 source "$root/tools/wine-env.sh" "$build"
 "$root/tools/make-prefix.sh" "$build"
 

@@ -21,7 +21,7 @@ case $arch in
     *) echo "make-prefix: the prefix is win32 or win64, not $arch" >&2; exit 2 ;;
 esac
 source "$root/tools/wine-env.sh" "$build" "$arch"
-template=${VELMORA_PREFIX_TEMPLATE:-$build/wineprefix-template}
+template=${VELMORA_PREFIX_TEMPLATE:-$build/templates/wineprefix}
 if [ "$arch" = win64 ]; then template=$template-win64; fi
 # Names the settings below: a template made with other settings is made again.
 settings="$arch unmanaged hover-50 crash-report-no-dialog win10 cues-on-keyboard-use"

@@ -102,7 +102,7 @@ for dir in "${folders[@]}"; do
 done
 source "$root/tools/with-display.sh"
 # One template prefix of each kind for all suites; each gets its own copy.
-export VELMORA_PREFIX_TEMPLATE="$base/wineprefix-template"
+export VELMORA_PREFIX_TEMPLATE="$base/templates/wineprefix"
 
 # Suites at a time: one a core, no more than there are; one on a display of
 # the developer's own, which they would share.
@@ -186,14 +186,15 @@ clear_suite_folder() {
 # folder outside suites/ is shared by the suites side by side, where two
 # tests writing one file race. A folder's entries change its time, files
 # made and removed again too; so the times of the build's folders are taken
-# once it is built and compared after its suites.
+# once it is built and compared after its suites. The prefix templates,
+# made behind the first build, have a folder of their own.
 build_folder_times() {  # DIR
-    find "$1" \( -path "$1/suites" -o -path "$1/wineprefix-template*" \) -prune -o -printf '%T@ %p\n' | sort -k2
+    find "$1" \( -path "$1/suites" -o -path "$1/templates" \) -prune -o -printf '%T@ %p\n' | sort -k2
 }
 declare -A times_before
 note_build_times() {  # DIR
-    # suites/ made now, so that making it for the first suite is no change.
-    mkdir -p "$1/suites"
+    # suites/ and templates/ made now, so that filling them is no change.
+    mkdir -p "$1/suites" "$1/templates"
     times_before[$1]=$(build_folder_times "$1")
 }
 check_build_times() {
