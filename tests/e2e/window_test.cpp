@@ -25,7 +25,10 @@ TEST_F(LauncherWindow, IsCentredEightHundredBySixHundredWithTheButtonColumnAtIts
     ASSERT_EQ(FindTopWindow(0, kTitle), l.Window()) << "FindWindow by the GBK title";
     RECT rc = WindowRect(l.Window());
     EXPECT_EQ(rc.right - rc.left, 800);
-    EXPECT_EQ(rc.bottom - rc.top, 600);
+    // Above 120 DPI the caption takes rows the image needs (the test below).
+    if (testbed::DpiNow() <= 120) {
+        EXPECT_EQ(rc.bottom - rc.top, 600);
+    }
     RECT work = {};
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_NEAR(rc.left - work.left, work.right - rc.right, 1);
@@ -298,10 +301,34 @@ TEST_F(LauncherWindow, AfterAStormOfRandomInputEveryButtonShowsItsNormalFrameOnc
     EXPECT_EQ(WaitForFrame(l, m_art, 5, 0), 0);
 }
 
+// The region a face of frame f of strip gives: every pixel but the key
+// colour's, in the button's coordinates.
+HRGN FaceRegion(const Image& strip, int f)
+{
+    HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
+    for (int y = 0; y < kButtonHeight; ++y) {
+        for (int x = 0; x < kButtonWidth;) {
+            auto isKey = [&](int xAt) { return (strip.At(kButtonWidth * f + xAt, y) & 0xFFFFFF) == 0xFF00FF; };
+            if (isKey(x)) {
+                ++x;
+                continue;
+            }
+            int xEnd = x;
+            while (xEnd < kButtonWidth && !isKey(xEnd))
+                ++xEnd;
+            HRGN hRun = ::CreateRectRgn(x, y, xEnd, y + 1);
+            ::CombineRgn(hRegion, hRegion, hRun, RGN_OR);
+            ::DeleteObject(hRun);
+            x = xEnd;
+        }
+    }
+    return hRegion;
+}
+
 // At the real DPI that XP, and Vista and 7 at 120 DPI, hand the program,
 // the caption grows and the artwork does not: the window stays 800 by 600
 // where that shows the whole image and grows by just the rows it lacks where
-// not, the buttons and their regions where they are at 96 DPI, every pixel
+// not, the buttons where they are at 96 DPI with their faces' regions, every pixel
 // of the image on the screen, and the window within a 1024 by 768 screen.
 TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
 {
@@ -313,8 +340,7 @@ TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
     ASSERT_TRUE(stick.PlaceMarkerOnEveryButton(tools));
 
     int nCaption96 = 0;
-    HRGN regions96[kButtonCount] = {};
-    for (DWORD nDpi : { 96u, 120u, 144u, 192u }) {
+    for (DWORD nDpi : testbed::DpisToCheck({ 96u, 120u, 144u, 192u })) {
         SCOPED_TRACE(std::to_string(nDpi) + " DPI");
         testbed::DpiForNewPrograms dpi(nDpi);
         ASSERT_TRUE(dpi.Set());
@@ -327,10 +353,11 @@ TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
         const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
         const int cyClient = rcClient.bottom - rcClient.top;
         const int nCaption = rcClient.top - rc.top;
-        if (nDpi == 96)
+        if (nDpi == 96) {
             nCaption96 = nCaption;
-        else
+        } else if (nCaption96 > 0) {
             EXPECT_GT(nCaption, nCaption96) << "the launcher did not run at the DPI asked for";
+        }
 
         EXPECT_EQ(cx, 800);
         EXPECT_GE(cyClient, bg.h) << "rows of the image cut off";
@@ -355,12 +382,10 @@ TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
             EXPECT_EQ(rcButton.bottom - rcButton.top, kButtonHeight);
             HRGN hRegion = ::CreateRectRgn(0, 0, 0, 0);
             EXPECT_NE(::GetWindowRgn(l.Item(kFirstButton + k), hRegion), ERROR) << "the button has no region";
-            if (nDpi == 96) {
-                regions96[k] = hRegion;
-            } else {
-                EXPECT_TRUE(::EqualRgn(hRegion, regions96[k])) << "the button's region differs from 96 DPI's";
-                ::DeleteObject(hRegion);
-            }
+            HRGN hFace = FaceRegion(art.Strip(k), 0);
+            EXPECT_TRUE(::EqualRgn(hRegion, hFace)) << "the button's region is not its face's";
+            ::DeleteObject(hFace);
+            ::DeleteObject(hRegion);
         }
 
         // Every row of the image, the buttons in their normal frame.
@@ -384,8 +409,6 @@ TEST(LauncherWindowAtTheRealDpi, ShowsTheWholeImageWithTheButtonsWhereTheyAre)
         EXPECT_EQ(nWrong, 0) << "a wrong pixel at " << first.x << ", " << first.y;
         launcher.reset();
     }
-    for (HRGN hRegion : regions96)
-        ::DeleteObject(hRegion);
 }
 
 } // namespace

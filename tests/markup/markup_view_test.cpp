@@ -125,6 +125,10 @@ private:
     bool m_bReady = false;
 };
 
+// The viewer's text: 12 points at the DPI of the screen, which the viewer
+// started now has as this test has (16 pixels at 96 DPI).
+LOGFONTA ViewerFont() { return TestFont(-MulDiv(12, static_cast<int>(testbed::DpiNow()), 72)); }
+
 } // namespace
 
 TEST(MarkupViewEndToEnd, ShowsTheFileAndAnAppCloseLinkClosesIt)
@@ -135,7 +139,7 @@ TEST(MarkupViewEndToEnd, ShowsTheFileAndAnAppCloseLinkClosesIt)
     Viewer viewer;
     ASSERT_TRUE(viewer.Start(strFile, "MarkupView - 页面.txt", RGB(255, 0, 0)));
 
-    LOGFONTA lf = TestFont();
+    LOGFONTA lf = ViewerFont();
     SIZE red = MeasureText(lf, "RED TEXT");
     int h = red.cy;
     COLORREF crBack = GetSysColor(COLOR_WINDOW);
@@ -169,7 +173,7 @@ TEST(MarkupViewEndToEnd, AnAppAboutLinkSaysWhatTheViewerIsAndKeepsItOpen)
     Viewer viewer;
     ASSERT_TRUE(viewer.Start(strFile, "MarkupView - about.txt", RGB(255, 0, 0)));
 
-    LOGFONTA lf = TestFont();
+    LOGFONTA lf = ViewerFont();
     int h = MeasureText(lf, "RED").cy;
     SetForegroundWindow(viewer.hWnd);
     MovePointer(viewer.client.x + MeasureText(lf, "about").cx / 2, viewer.client.y + h + h / 2);
@@ -229,7 +233,7 @@ TEST(MarkupViewEndToEnd, ALinkLeftOpenCoversNoEarlierTextAfterANewSize)
     viewer.Resize(rc.right - rc.left + 120, rc.bottom - rc.top);
     viewer.Resize(rc.right - rc.left, rc.bottom - rc.top);
 
-    LOGFONTA lf = TestFont();
+    LOGFONTA lf = ViewerFont();
     const int h = MeasureText(lf, "x").cy;
     SetForegroundWindow(viewer.hWnd);
     // "plain words" is no link: a click there hands nothing to the fall-back.
@@ -306,9 +310,10 @@ TEST(MarkupViewEndToEnd, TextAndWindowAreInPointsAndTheChineseTextInItsChineseFo
     const char kChinese[] = "中文样本";
     ASSERT_TRUE(testfiles::WriteBytes(strFile, std::string("<FONT COLOR=\"red\">RED TEXT</FONT><BR>") + kChinese));
     MovePointer(5, 5);
-    for (int nDpi : { 96, 144 }) {
+    for (DWORD nDpiNow : testbed::DpisToCheck({ 96, 144 })) {
+        const int nDpi = static_cast<int>(nDpiNow);
         SCOPED_TRACE(std::to_string(nDpi) + " DPI");
-        testbed::DpiForNewPrograms dpi(static_cast<DWORD>(nDpi));
+        testbed::DpiForNewPrograms dpi(nDpiNow);
         ASSERT_TRUE(dpi.Set());
         Viewer viewer;
         ASSERT_TRUE(viewer.Start(strFile, "MarkupView - dpi.txt", RGB(255, 0, 0)));
