@@ -13,8 +13,9 @@
 #    was skipped with a reason, the crash and the hang are reported as such
 #    and the tests after them ran, the hanging test's child ended with it,
 #    and the machine's facts are the prefix's (version, bitness, code pages,
-#    DPI). VELMORA_KIT_DPI=N sets the 64-bit prefix to N DPI (at 120, the
-#    MarkupView end-to-end tests do not yet hold).
+#    DPI). The 64-bit prefix runs at 120 DPI, the 125 % that Windows 7
+#    hands a program unscaled (VELMORA_KIT_DPI=N sets another), the 32-bit
+#    one at 96.
 # Usage: tools/check-test-kit.sh   (after tools/test.sh, whose build and Wine
 #        prefix template it reuses; the work tree must be clean)
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,8 +64,8 @@ run_kit() (
     unset VELMORA_SCRATCH
     VELMORA_PREFIX_TEMPLATE=${VELMORA_PREFIX_TEMPLATE:-$build/templates/wineprefix} \
         "$root/tools/make-prefix.sh" "$dir" "$arch" || exit 1
-    if [ "$arch" = win64 ] && [ -n "${VELMORA_KIT_DPI:-}" ]; then
-        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$VELMORA_KIT_DPI" /f >/dev/null 2>&1
+    if [ "$arch" = win64 ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${VELMORA_KIT_DPI:-120}" /f >/dev/null 2>&1
     fi
     wineserver -w
     # What a real Windows has of the build machine: nothing.
