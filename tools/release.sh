@@ -77,15 +77,47 @@ if [ ${#versions[@]} -ne 1 ] || ! [[ ${versions[0]} =~ ^[0-9]+(\.[0-9]+){3}$ ]];
 fi
 version=${versions[0]}
 
+# Into dist/, never over a file that is there: the same bytes again are
+# kept, anything else under the same name is the maintainer's to move.
+into_dist() {  # FOLDER FILE...
+    local from=$1 file
+    shift
+    mkdir -p "$root/dist"
+    for file in "$@"; do
+        if [ -e "$root/dist/$file" ] && ! cmp -s "$from/$file" "$root/dist/$file"; then
+            echo "release: dist/$file is there already, with other bytes; it is not replaced:" >&2
+            echo "release: move or remove it${2:+ (and what goes with it)} first; the new one is in $from/" >&2
+            exit 1
+        fi
+    done
+    for file in "$@"; do
+        if [ -e "$root/dist/$file" ]; then
+            echo "dist/$file: there already, byte for byte the same: kept"
+        else
+            # A hard link claims the name in one step and fails on a name taken
+            # meanwhile; a copy in dist/ first where dist/ is another file system.
+            if ! ln "$from/$file" "$root/dist/$file" 2>/dev/null; then
+                cp "$from/$file" "$root/dist/.$file.new"
+                ln "$root/dist/.$file.new" "$root/dist/$file" || { rm -f "$root/dist/.$file.new"; exit 1; }
+                rm -f "$root/dist/.$file.new"
+            fi
+        fi
+    done
+}
+
 if [ "${1:-}" = --tests ]; then
     build=${BUILD_DIR:-$root/build}
     source "$root/tools/build.sh"
     velmora_build
-    kit=$root/dist/Velmora-tests-$version-$short.zip
-    echo "test kit: $kit"
+    name=Velmora-tests-$version-$short.zip
+    out=$build/test-kit
+    rm -rf "$out"
+    echo "test kit: $root/dist/$name"
     python3 "$root/tools/make-test-kit.py" --build "$build" --source "$root" --version "$version" \
-            --commit "$short" --time "$epoch" --out "$kit" | sed 's/^/    /'
-    exit "${PIPESTATUS[0]}"
+            --commit "$short" --time "$epoch" --out "$out/$name" | sed 's/^/    /'
+    [ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
+    into_dist "$out" "$name"
+    exit 0
 fi
 
 # A folder of its own, built from scratch for each commit: nothing of an
@@ -172,29 +204,7 @@ note() {
 note >"$out/note"
 sed 's/$/\r/' "$out/note" >"$out/$name.note.txt"
 
-# Into dist/, never over a file that is there: the same bytes again are
-# kept, anything else under the same name is the maintainer's to move.
-mkdir -p "$root/dist"
-for file in "$name.zip" "$name.note.txt"; do
-    if [ -e "$root/dist/$file" ] && ! cmp -s "$out/$file" "$root/dist/$file"; then
-        echo "release: dist/$file is there already, with other bytes; it is not replaced:" >&2
-        echo "release: move or remove it (and its note or kit) first; the new one is in $out/" >&2
-        exit 1
-    fi
-done
-for file in "$name.zip" "$name.note.txt"; do
-    if [ -e "$root/dist/$file" ]; then
-        echo "dist/$file: there already, byte for byte the same: kept"
-    else
-        # A hard link claims the name in one step and fails on a name taken
-        # meanwhile; a copy in dist/ first where dist/ is another file system.
-        if ! ln "$out/$file" "$root/dist/$file" 2>/dev/null; then
-            cp "$out/$file" "$root/dist/.$file.new"
-            ln "$root/dist/.$file.new" "$root/dist/$file" || { rm -f "$root/dist/.$file.new"; exit 1; }
-            rm -f "$root/dist/.$file.new"
-        fi
-    fi
-done
+into_dist "$out" "$name.zip" "$name.note.txt"
 echo "archive: $archive_sum"
 echo "note: $root/dist/$name.note.txt (publish it apart from the archive)"
 if [ -n "${sign:-}" ]; then
