@@ -413,6 +413,11 @@ SealScope ScopeOfStickFile(const CString& strProgramDir, const CString& strFile)
         std::wstring target = LinkTarget(StickPath(strProgramDir, file));
         std::wstring relTarget;
         if (!target.empty() && RelativeToStick(strProgramDir, target, relTarget)) {
+            DWORD nTarget = ::GetFileAttributesW(StickPath(strProgramDir, relTarget).c_str());
+            if (nTarget != INVALID_FILE_ATTRIBUTES && (nTarget & FILE_ATTRIBUTE_DIRECTORY)) {
+                AddOnce(scope.trees, relTarget);  // a folder it shows: what lies in it
+                return scope;
+            }
             AddOnce(scope.files, relTarget);
             AddOnce(scope.trees, FolderOf(relTarget));
         }

@@ -10,7 +10,9 @@
 #include "tests/stick_check/stick_check_run.h"
 
 #include "framework/code_page.h"
+#include "launcher/seal_guard.h"
 #include "launcher/stick_seal.h"
+#include "launcher/tool_table.h"
 #include "tests/support/test_bed.h"
 #include "tests/support/waiting.h"
 
@@ -284,6 +286,35 @@ TEST(StickSeal, SealsTheFixedSetupInOneGo)
     EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), "[Tools_1]\r\nPath=工具\\a.exe\r\n") << "not fixed";
     EXPECT_EQ(pSetup->sum.nSize, testfiles::ReadBytes(stick.Setup()).size()) << "the seal holds the file before the fix";
     EXPECT_NE(seal.Find(L"工具\\a.exe"), nullptr);
+}
+
+// A shortcut to a folder of the stick opens that folder: what the folder
+// holds is what the click depends on; the folder itself is no file to sum.
+TEST(StickSeal, AShortcutToAFolderSealsAndChecksWhatTheFolderHolds)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("文档\\看图.exe").empty());
+    ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\文档\\手册.txt", "read me"));
+    ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\links"));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\文档.lnk", stick.Dir() + "\\文档", ""));
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=links\\文档.lnk\r\n"));
+    ASSERT_TRUE(stick.PlacePrograms());
+    sc::CheckRun sealed = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(sealed)) << sealed.out << sealed.err;
+    StickSeal seal;
+    ASSERT_EQ(seal.Parse(testfiles::ReadBytes(Seal(stick))), StickSeal::READ);
+    EXPECT_NE(seal.Find(L"links\\文档.lnk"), nullptr);
+    EXPECT_NE(seal.Find(L"文档\\看图.exe"), nullptr) << "the folder's programs are sealed";
+
+    // The launcher's decision for the click, as it makes it.
+    const CString strDir(stick.Dir().c_str());
+    const ToolChoice choice = ChooseToolFile(CString(), CString(), strDir, "links\\文档.lnk");
+    ASSERT_EQ(choice.nSource, ToolChoice::PROGRAM_DIR);
+    CString strText;
+    EXPECT_FALSE(SealRefusal(strDir, choice, strText)) << static_cast<LPCSTR>(strText);
+    ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), stick.Dir() + "\\文档\\新.exe"));
+    EXPECT_TRUE(SealRefusal(strDir, choice, strText));
+    EXPECT_NE(std::string(static_cast<LPCSTR>(strText)).find("文档\\新.exe"), std::string::npos) << static_cast<LPCSTR>(strText);
 }
 
 // The stick in a host folder, so that the host's own tools can look at it.
