@@ -448,8 +448,15 @@ LPCSTR SealDifferenceText(SealDifference::Kind nKind)
     return "";
 }
 
+void SealHold::Release()
+{
+    for (HANDLE hFile : m_files)
+        ::CloseHandle(hFile);
+    m_files.clear();
+}
+
 std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString& strProgramDir,
-                                            const SealScope& scope)
+                                            const SealScope& scope, SealHold* pHold)
 {
     std::vector<SealDifference> differences;
     auto Add = [&](SealDifference::Kind nKind, const std::wstring& strPath, DWORD nError) {
@@ -471,11 +478,16 @@ std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString
         }
         FileSum sum;
         DWORD nError = 0;
-        if (!SumOfFile(StickPath(strProgramDir, file).c_str(), sum, nError)) {
+        HANDLE hKept = INVALID_HANDLE_VALUE;
+        const BOOL bKeep = pHold != nullptr && IsSealedKind(file);
+        if (!SumOfFile(StickPath(strProgramDir, file).c_str(), sum, nError, bKeep ? &hKept : nullptr)) {
             bool bGone = nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND;
             Add(bGone ? SealDifference::MISSING : SealDifference::UNREADABLE, file, nError);
-        } else if (sum.nSize != pEntry->sum.nSize || memcmp(sum.sum, pEntry->sum.sum, SHA256_BYTES) != 0) {
-            Add(SealDifference::CHANGED, file, 0);
+        } else {
+            if (hKept != INVALID_HANDLE_VALUE)
+                pHold->Keep(hKept);
+            if (sum.nSize != pEntry->sum.nSize || memcmp(sum.sum, pEntry->sum.sum, SHA256_BYTES) != 0)
+                Add(SealDifference::CHANGED, file, 0);
         }
     }
     // What was sealed and is gone: a named file, or a file of the trees.
