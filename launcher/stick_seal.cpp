@@ -498,6 +498,10 @@ std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString
     for (const std::wstring& file : scope.files)
         if (!Present(file) && seal.Find(file) != nullptr)
             Add(SealDifference::MISSING, file, ERROR_FILE_NOT_FOUND);
+    // A sealed file that is a folder now: the click would show the folder.
+    for (const std::wstring& tree : scope.trees)
+        if (!tree.empty() && seal.Find(tree) != nullptr)
+            Add(SealDifference::MISSING, tree, ERROR_FILE_NOT_FOUND);
     for (const SealEntry& entry : seal.Entries()) {
         if (Present(entry.strPath))
             continue;

@@ -396,6 +396,37 @@ TEST(StickSeal, WhatTheCheckPassedCannotChangeBeforeTheShellStartsIt)
     EXPECT_TRUE(Writable(tool)) << "a refused tool is kept";
 }
 
+// A sealed program replaced by a folder of its name: a click would show the
+// folder instead, and the sealed file is missing, whether the button names
+// it or a shortcut of the button does.
+TEST(StickSeal, ASealedProgramThatIsAFolderNowIsMissing)
+{
+    sc::StickFolder stick;
+    const std::string tool = stick.PlaceMarker("tools\\1\\Marker.exe");
+    ASSERT_FALSE(tool.empty());
+    ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\links"));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\tool.lnk", tool, ""));
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\1\\Marker.exe\r\n[Tools_2]\r\nPath=links\\tool.lnk\r\n"));
+    ASSERT_TRUE(stick.PlacePrograms());
+    sc::CheckRun sealed = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(sealed)) << sealed.out << sealed.err;
+    ASSERT_TRUE(::DeleteFileW(CWideText(tool.c_str())));
+    ASSERT_TRUE(::CreateDirectoryW(CWideText(tool.c_str()), nullptr));
+
+    const CString strDir(stick.Dir().c_str());
+    for (const char* pszPath : { "tools\\1\\Marker.exe", "links\\tool.lnk" }) {
+        SCOPED_TRACE(pszPath);
+        const ToolChoice choice = ChooseToolFile(CString(), CString(), strDir, pszPath);
+        ASSERT_EQ(choice.nSource, ToolChoice::PROGRAM_DIR);
+        CString strText;
+        EXPECT_TRUE(SealRefusal(strDir, choice, strText)) << "the folder would be shown";
+        const std::string text(static_cast<LPCSTR>(strText));
+        EXPECT_NE(text.find("tools\\1\\Marker.exe（不见了）"), std::string::npos) << text;
+    }
+    sc::CheckRun report = stick.Check();
+    EXPECT_TRUE(report.HasFinding({ "tools\\1\\Marker.exe", "在封存以后" })) << report.out;
+}
+
 // The stick in a host folder, so that the host's own tools can look at it.
 std::string HostStick(const char* pszName)
 {
