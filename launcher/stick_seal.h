@@ -98,7 +98,8 @@ struct SealScope
 
 // For the file (or folder) strFile that a click hands the shell, below
 // strProgramDir: setup.ini, the file itself, the target of a shortcut when
-// that is on the stick, and the folder trees of the file and the target.
+// that is on the stick, and the folder trees of the file and the target. A
+// folder (the file, or the target) gives only its own tree: it is shown.
 SealScope ScopeOfStickFile(const CString& strProgramDir, const CString& strFile);
 
 // The files of the scope as a seal records them: its files that exist and
