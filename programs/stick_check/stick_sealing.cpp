@@ -29,6 +29,34 @@ std::string TimeNow()
 
 std::string Shown(const std::wstring& strRelative) { return std::string(TextFromWide(strRelative.c_str())); }
 
+// Claims the seal's temporary name: a new file, held for writing and shared
+// only for the move that puts it in place. A file of that name that nobody
+// holds is what a stopped run left, and goes; one that is held is another
+// run's at work (ERROR_SHARING_VIOLATION).
+BOOL ClaimTemp(LPCWSTR pwszTemp, HANDLE& hFile, DWORD& nError)
+{
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        hFile = ::CreateFileW(pwszTemp, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+        if (hFile != INVALID_HANDLE_VALUE)
+            return TRUE;
+        nError = ::GetLastError();
+        if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS)
+            return FALSE;
+        // Opened alone, it is nobody's: removed as it is closed.
+        HANDLE hLeft = ::CreateFileW(pwszTemp, DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (hLeft == INVALID_HANDLE_VALUE) {
+            nError = ::GetLastError();
+            if (nError != ERROR_FILE_NOT_FOUND)  // else: moved in place just now; claim it afresh
+                return FALSE;
+            continue;
+        }
+        ::CloseHandle(hLeft);
+    }
+    nError = ERROR_SHARING_VIOLATION;  // taken again at once: another run is at work
+    return FALSE;
+}
+
 } // namespace
 
 BOOL FilesToSeal(const StickOptions& options, std::vector<std::wstring>& files, std::string& strWhy)
@@ -104,28 +132,49 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
         old.Load(strRoot);
 
     // The new seal goes to a file of its own beside the old one, reaches
-    // the medium, and only then takes the old one's place in one step.
+    // the medium, and only then takes the old one's place in one step. The
+    // name is claimed with CREATE_NEW and held until the move is done, so
+    // that a second run at the same time can neither empty nor move it.
     DWORD nError = ERROR_SUCCESS;
-    HANDLE hFile = ::CreateFileW(tempW, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BOOL bWritten = hFile != INVALID_HANDLE_VALUE;
-    if (!bWritten)
-        nError = ::GetLastError();
-    bWritten = bWritten && WriteAllAndFlush(hFile, text, &nError);
-    if (hFile != INVALID_HANDLE_VALUE && !::CloseHandle(hFile) && bWritten) {
-        bWritten = FALSE;
-        nError = ::GetLastError();
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    if (!ClaimTemp(tempW, hFile, nError)) {
+        strMessage = nError == ERROR_SHARING_VIOLATION
+                         ? Say("没有封存：另一个 StickCheck --seal 正在封存这个盘（它正占用着 %s），这一次没有封存；"
+                               "请等它做完，再看它的结果。", static_cast<LPCSTR>(strTemp))
+                         : Say("没有封存：无法在 %s 写入封存文件：%s。%s",
+                               static_cast<LPCSTR>(ToolFolderPath(strRoot)), WriteFailureReason(nError).c_str(),
+                               bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
+        return FALSE;
     }
-    if (bWritten && !::MoveFileExW(tempW, sealW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        bWritten = FALSE;
-        nError = ::GetLastError();
-    }
-    if (!bWritten) {
-        if (hFile != INVALID_HANDLE_VALUE)
-            ::DeleteFileW(tempW);
-        if (nError == ERROR_SUCCESS)
-            nError = ERROR_WRITE_FAULT;
+    if (!WriteAllAndFlush(hFile, text, &nError)) {
+        ::DeleteFileW(tempW);  // ours, held: gone when it is closed
+        ::CloseHandle(hFile);
         strMessage = Say("没有封存：无法在 %s 写入封存文件：%s。%s", static_cast<LPCSTR>(ToolFolderPath(strRoot)),
-                         WriteFailureReason(nError).c_str(),
+                         WriteFailureReason(nError).c_str(), bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
+        return FALSE;
+    }
+    // A program reading the old seal (the launcher at a click, the report of
+    // a second check) holds it for a moment, and the replace is refused
+    // meanwhile: try again for about a second.
+    BOOL bMoved = FALSE;
+    for (int nTry = 0; !bMoved && nTry < 20; ++nTry) {
+        if (nTry > 0)
+            ::Sleep(50);
+        bMoved = ::MoveFileExW(tempW, sealW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        nError = bMoved ? 0 : ::GetLastError();
+        if (nError != ERROR_ACCESS_DENIED && nError != ERROR_SHARING_VIOLATION && nError != ERROR_LOCK_VIOLATION)
+            break;
+    }
+    if (!bMoved)
+        ::DeleteFileW(tempW);
+    ::CloseHandle(hFile);
+    if (!bMoved) {
+        strMessage = Say("没有封存：新的封存不能放到 %s 的位置（%s）%s。%s", static_cast<LPCSTR>(strSeal),
+                         SystemMessage(nError).c_str(),
+                         nError == ERROR_ACCESS_DENIED || nError == ERROR_SHARING_VIOLATION ||
+                                 nError == ERROR_LOCK_VIOLATION
+                             ? "：可能有程序正打开着它，或它是只读的，或盘有写保护"
+                             : "",
                          bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
         return FALSE;
     }

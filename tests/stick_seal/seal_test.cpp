@@ -286,6 +286,107 @@ TEST(StickSeal, SealsTheFixedSetupInOneGo)
     EXPECT_NE(seal.Find(L"工具\\a.exe"), nullptr);
 }
 
+// Holds a file open as another program does, from another thread: until the
+// file named by strUntil has existed for nAfterMs (or the run is over).
+struct Holder
+{
+    std::wstring file;
+    DWORD nAccess = GENERIC_READ;
+    DWORD nShare = FILE_SHARE_READ;
+    std::wstring until;
+    DWORD nAfterMs = 300;
+    volatile LONG bOver = 0;
+    volatile LONG bSawUntil = 0;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    HANDLE hThread = nullptr;
+
+    bool Start()
+    {
+        hFile = ::CreateFileW(file.c_str(), nAccess, nShare, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return false;
+        hThread = ::CreateThread(nullptr, 0, &Holder::Run, this, 0, nullptr);
+        return hThread != nullptr;
+    }
+    void Stop()
+    {
+        ::InterlockedExchange(&bOver, 1);
+        ::WaitForSingleObject(hThread, 30000);
+        ::CloseHandle(hThread);
+    }
+    static DWORD WINAPI Run(LPVOID pParam)
+    {
+        Holder* p = static_cast<Holder*>(pParam);
+        while (!p->bOver && ::GetFileAttributesW(p->until.c_str()) == INVALID_FILE_ATTRIBUTES)
+            ::Sleep(1);
+        if (!p->bOver) {
+            ::InterlockedExchange(&p->bSawUntil, 1);
+            ::Sleep(p->nAfterMs);
+        }
+        ::CloseHandle(p->hFile);
+        return 0;
+    }
+};
+
+TEST(StickSeal, ReplacesASealThatAnotherProgramIsReadingThen)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(Sealed(stick.Check("--seal")));
+    const std::string oldSeal = testfiles::ReadBytes(Seal(stick));
+    ASSERT_TRUE(Append(stick.Dir() + "\\tools\\a.exe", "x"));
+    // The old seal read as the launcher and the report read it (shared for
+    // reading only), for a moment after the new one is written beside it.
+    Holder reader;
+    reader.file = CWideText(Seal(stick).c_str()).Text();
+    reader.until = CWideText((Seal(stick) + ".new").c_str()).Text();
+    ASSERT_TRUE(reader.Start());
+    sc::CheckRun run = stick.Check("--seal");
+    reader.Stop();
+    EXPECT_TRUE(reader.bSawUntil) << "the new seal was never written beside the old one";
+    ASSERT_TRUE(Sealed(run)) << run.out << run.err;
+    const std::string now = testfiles::ReadBytes(Seal(stick));
+    EXPECT_NE(now, oldSeal);
+    StickSeal seal;
+    EXPECT_EQ(seal.Parse(now), StickSeal::READ) << seal.Why();
+    EXPECT_EQ(sc::Attributes(Seal(stick) + ".new"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(StickSeal, ASecondRunNeverTakesTheNewSealOfOneAtWorkAndReplacesALeftOverOne)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(Sealed(stick.Check("--seal")));
+    const std::string oldSeal = testfiles::ReadBytes(Seal(stick));
+    ASSERT_TRUE(Append(stick.Dir() + "\\tools\\a.exe", "x"));
+    const std::string temp = Seal(stick) + ".new";
+    const std::string half = "# Velmora stick seal: SHA-256 sums, checkable with sha256sum -c\n# sealed";
+    {
+        // A run at work holds its new seal from the moment it claims the
+        // name until it is in place (shared only for that move).
+        HANDLE hAtWork = ::CreateFileW(CWideText(temp.c_str()), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       0, nullptr);
+        ASSERT_NE(hAtWork, INVALID_HANDLE_VALUE);
+        DWORD nWritten = 0;
+        ASSERT_TRUE(::WriteFile(hAtWork, half.data(), static_cast<DWORD>(half.size()), &nWritten, nullptr));
+        sc::CheckRun second = stick.Check("--seal");
+        ::CloseHandle(hAtWork);
+        EXPECT_EQ(second.nExit, 2u) << second.out << second.err;
+        EXPECT_NE(second.err.find("另一个 StickCheck --seal 正在封存这个盘"), std::string::npos) << second.err;
+        EXPECT_EQ(testfiles::ReadBytes(temp), half) << "the other run's new seal was touched";
+        EXPECT_EQ(testfiles::ReadBytes(Seal(stick)), oldSeal);
+    }
+    // The same file left by a run that was stopped: nobody holds it.
+    sc::CheckRun after = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(after)) << after.out << after.err;
+    StickSeal seal;
+    EXPECT_EQ(seal.Parse(testfiles::ReadBytes(Seal(stick))), StickSeal::READ) << seal.Why();
+    EXPECT_NE(testfiles::ReadBytes(Seal(stick)), oldSeal);
+    EXPECT_EQ(sc::Attributes(temp), INVALID_FILE_ATTRIBUTES);
+}
+
 // The stick in a host folder, so that the host's own tools can look at it.
 std::string HostStick(const char* pszName)
 {
