@@ -286,6 +286,27 @@ TEST(StickSeal, SealsTheFixedSetupInOneGo)
     EXPECT_NE(seal.Find(L"工具\\a.exe"), nullptr);
 }
 
+TEST(StickSeal, AButtonOpeningTheLaunchersFolderSealsTheWholeStick)
+{
+    for (const char* pszPath : { ".", "驱动和软件\\.." }) {
+        SCOPED_TRACE(pszPath);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        ASSERT_TRUE(stick.WriteSetup(std::string("[Tools_1]\r\nPath=") + pszPath + "\r\n"));
+        sc::CheckRun run = stick.Check("--seal --stick-only");
+        ASSERT_TRUE(Sealed(run)) << run.out << run.err;
+        EXPECT_EQ(run.err.find("以外"), std::string::npos) << run.err;
+        StickSeal seal;
+        ASSERT_EQ(seal.Parse(testfiles::ReadBytes(Seal(stick))), StickSeal::READ);
+        EXPECT_NE(seal.Find(L"tools\\a.exe"), nullptr);
+        EXPECT_NE(seal.Find(L"Velmora.exe"), nullptr);
+        // Whatever is added anywhere on it, the button's click depends on it.
+        ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\tools\\new.dll", "MZ new"));
+        sc::CheckRun report = stick.Check("--stick-only");
+        EXPECT_TRUE(report.HasFinding({ "按钮 1", "tools\\new.dll", "是后来加上的" })) << report.out;
+    }
+}
+
 // Holds a file open as another program does, from another thread: until the
 // file named by strUntil has existed for nAfterMs (or the run is over).
 struct Holder
