@@ -392,10 +392,10 @@ constexpr FindingRow kFindingRows[] = {
     { Finding::SEAL_SETUP_CHANGED, Weight::COUNTS,
       "%s 在封存以后%s：启动器不会启动盘上的任何工具。如果是你改的，请再封存一次（StickCheck --seal）；"
       "否则这个盘插过的电脑上的病毒可能改动了它，请把盘交还给制作它的人。" },
-    // The launcher is not as sealed: path, what happened to it.
+    // The launcher is not as sealed: path, what happened to it, what that
+    // does and the mend (the last %s: a launcher gone warns nobody).
     { Finding::SEAL_LAUNCHER_CHANGED, Weight::COUNTS,
-      "启动器 %s 在封存以后%s：它启动时会告诉用户它被改动过、盘上可能带有病毒。"
-      "如果是你换的，请再封存一次（StickCheck --seal）；否则请用原来的 Velmora.exe 换掉它。" },
+      "启动器 %s 在封存以后%s：%s" },
     // A file a button's click depends on is not as sealed: button, caption,
     // path, what happened to it.
     { Finding::SEAL_TOOL_CHANGED, Weight::COUNTS,

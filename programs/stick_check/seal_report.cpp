@@ -43,7 +43,12 @@ void CheckSeal(const StickOptions& options, StickReport& report)
         report.Add<Finding::SEAL_SETUP_CHANGED>(Shown(d.strPath).c_str(), SealDifferenceText(d.nKind));
     for (const SealDifference& d : CompareFile(seal, strRoot, L"Velmora.exe"))
         if (d.nKind != SealDifference::UNSEALED)  // a stick sealed without its launcher
-            report.Add<Finding::SEAL_LAUNCHER_CHANGED>(Shown(d.strPath).c_str(), SealDifferenceText(d.nKind));
+            report.Add<Finding::SEAL_LAUNCHER_CHANGED>(
+                Shown(d.strPath).c_str(), SealDifferenceText(d.nKind),
+                d.nKind == SealDifference::MISSING
+                    ? "盘上没有启动器，按钮都用不了；请把封存时的 Velmora.exe 放回这里（换成别的要再封存一次）。"
+                    : "它启动时会告诉用户它被改动过、盘上可能带有病毒。如果是你换的，请再封存一次"
+                      "（StickCheck --seal）；否则请用原来的 Velmora.exe 换掉它。");
     for (const SealDifference& d : CompareFile(seal, strRoot, L"StickCheck.exe"))
         if (d.nKind != SealDifference::UNSEALED)
             report.Add<Finding::SEAL_FILE_CHANGED>(Shown(d.strPath).c_str(), SealDifferenceText(d.nKind));

@@ -307,6 +307,18 @@ TEST(StickSeal, AButtonOpeningTheLaunchersFolderSealsTheWholeStick)
     }
 }
 
+TEST(StickSeal, WithoutItsLauncherTheStickIsNotSaidToWarnAtStart)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(Sealed(stick.Check("--seal")));
+    ASSERT_TRUE(::DeleteFileW(CWideText((stick.Dir() + "\\Velmora.exe").c_str())));
+    sc::CheckRun report = stick.Check();
+    EXPECT_TRUE(report.HasFinding({ "Velmora.exe", "在封存以后不见了", "放回" })) << report.out;
+    EXPECT_FALSE(report.HasFinding({ "它启动时会告诉用户" })) << report.out;
+}
+
 // Holds a file open as another program does, from another thread: until the
 // file named by strUntil has existed for nAfterMs (or the run is over).
 struct Holder
