@@ -342,6 +342,16 @@ class Guide(unittest.TestCase):
         self.assertIn('参数不认识', cannot)
         status, out = stick_check('--no-such-option', self.stick)
         self.assertEqual(status, 2, out)
+        # Each option that writes to the stick says when it is not done, with 2.
+        for option in ('--fix-encoding', '--seal'):
+            self.assertIn(option, cannot)
+        refused = os.path.join(self.temp, 'seal-refused')
+        shutil.copytree(self.stick, refused)
+        with open(os.path.join(refused, '驱动和软件', 'setup.ini'), 'wb') as f:
+            f.write('[Tools_1]\r\nPath=驱动和软件\\没有这个.exe\r\n'.encode('gbk'))
+        status, out = stick_check('--seal', refused)
+        self.assertEqual(status, 2, out)
+        self.assertIn('没有封存', out)
         promised = re.search(r'刚解压的模板.*?退出码是 ([0-9])', self.text, re.S)
         status, out = stick_check(self.stick)
         self.assertEqual(status, int(promised.group(1)), out)
