@@ -5,6 +5,7 @@
 #include "launcher/stick_seal.h"
 #include "launcher/tool_table.h"
 #include "programs/stick_check/encoding_fix.h"
+#include "programs/stick_check/setup_text.h"
 
 namespace {
 
@@ -63,8 +64,17 @@ BOOL FilesToSeal(const StickOptions& options, std::vector<std::wstring>& files, 
 {
     const CString& strRoot = options.strProgramDir;
     const CString strSetup = SetupFilePath(strRoot);
-    if (::GetFileAttributesW(CWideText(strSetup)) == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA setupData = {};
+    if (!::GetFileAttributesExW(CWideText(strSetup), GetFileExInfoStandard, &setupData)) {
         strWhy = Say("没有封存：找不到 %s，盘上没有按钮的设置可以封存。", static_cast<LPCSTR>(strSetup));
+        return FALSE;
+    }
+    // What the check refuses to read is no tool table to seal either.
+    const ULONGLONG nSetupSize = (static_cast<ULONGLONG>(setupData.nFileSizeHigh) << 32) | setupData.nFileSizeLow;
+    if (nSetupSize > SETUP_MAX_BYTES) {
+        strWhy = Say("没有封存：%s 有 %lu KB，远大于任何工具表（最多约 25 KB），不是正确的文件；"
+                     "请换成正确的 setup.ini，检查好以后再封存。", static_cast<LPCSTR>(strSetup),
+                     static_cast<unsigned long>(nSetupSize / 1024));
         return FALSE;
     }
     for (const wchar_t* pwsz : { kLauncherFile, kCheckFile })

@@ -270,6 +270,19 @@ TEST(StickSeal, RefusesAButtonThatNamesNothingAndReplacesAnOldSealSayingSo)
     EXPECT_EQ(names, std::vector<std::string>({ "seal.sha256", "setup.ini" })) << "a temporary file was left";
 }
 
+TEST(StickSeal, ASetupFarTooBigForAToolTableIsNotSealed)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n;" + std::string(2 << 20, 'x') + "\r\n"));
+    sc::CheckRun run = stick.Check("--seal");
+    EXPECT_EQ(run.nExit, 2u);
+    EXPECT_NE(run.err.find("没有封存"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("远大于任何工具表"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("已封存"), std::string::npos) << run.out;
+    EXPECT_EQ(sc::Attributes(Seal(stick)), INVALID_FILE_ATTRIBUTES) << "a seal was written";
+}
+
 TEST(StickSeal, SealsTheFixedSetupInOneGo)
 {
     sc::StickFolder stick;
