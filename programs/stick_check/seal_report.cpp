@@ -26,6 +26,15 @@ void CheckSeal(const StickOptions& options, StickReport& report)
     const CString& strRoot = options.strProgramDir;
     StickSeal seal;
     const CString strSeal = SealFilePath(strRoot);
+    // What a stopped --seal left beside the seal; one that a run at work
+    // holds (shared for nothing but its move) cannot be opened here.
+    const CString strTemp = strSeal + ".new";
+    HANDLE hTemp = ::CreateFileW(CWideText(strTemp), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hTemp != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(hTemp);
+        report.Add<Finding::SEAL_LEFTOVER_TEMP>(static_cast<LPCSTR>(strTemp));
+    }
     switch (seal.Load(strRoot)) {
     case StickSeal::ABSENT:
         return;

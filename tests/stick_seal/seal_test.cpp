@@ -418,13 +418,17 @@ TEST(StickSeal, ASecondRunNeverTakesTheNewSealOfOneAtWorkAndReplacesALeftOverOne
         DWORD nWritten = 0;
         ASSERT_TRUE(::WriteFile(hAtWork, half.data(), static_cast<DWORD>(half.size()), &nWritten, nullptr));
         sc::CheckRun second = stick.Check("--seal");
+        sc::CheckRun meanwhile = stick.Check();
         ::CloseHandle(hAtWork);
+        EXPECT_FALSE(meanwhile.HasNote({ "seal.sha256.new" })) << "a run at work taken for a stopped one";
         EXPECT_EQ(second.nExit, 2u) << second.out << second.err;
         EXPECT_NE(second.err.find("另一个 StickCheck --seal 正在封存这个盘"), std::string::npos) << second.err;
         EXPECT_EQ(testfiles::ReadBytes(temp), half) << "the other run's new seal was touched";
         EXPECT_EQ(testfiles::ReadBytes(Seal(stick)), oldSeal);
     }
     // The same file left by a run that was stopped: nobody holds it.
+    sc::CheckRun left = stick.Check();
+    EXPECT_TRUE(left.HasNote({ "seal.sha256.new", "没有做完的 StickCheck --seal", "删掉" })) << left.out;
     sc::CheckRun after = stick.Check("--seal");
     ASSERT_TRUE(Sealed(after)) << after.out << after.err;
     StickSeal seal;
