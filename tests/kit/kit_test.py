@@ -54,8 +54,12 @@ def file_version(path):
 
 
 def decoded_report(out):
-    """StickCheck's output: UTF-8 with a mark into a pipe, else GBK."""
-    return out[3:].decode('utf-8') if out.startswith(b'\xef\xbb\xbf') else out.decode('gbk')
+    """StickCheck's output redirected: GBK where the machine's ANSI code page is
+    936, else UTF-8 (with a mark at the start of a file, none into a pipe). The
+    code-page suites say which code page their Wine gives (VELMORA_EXPECT_ACP)."""
+    if out.startswith(b'\xef\xbb\xbf'):
+        return out[3:].decode('utf-8')
+    return out.decode('gbk' if os.environ.get('VELMORA_EXPECT_ACP', '936') == '936' else 'utf-8')
 
 
 def stick_check(*args, cwd=None):
