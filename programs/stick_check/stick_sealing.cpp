@@ -31,14 +31,15 @@ std::string TimeNow()
 std::string Shown(const std::wstring& strRelative) { return std::string(TextFromWide(strRelative.c_str())); }
 
 // Claims the seal's temporary name: a new file, held for writing and shared
-// only for the move that puts it in place. A file of that name that nobody
-// holds is what a stopped run left, and goes; one that is held is another
-// run's at work (ERROR_SHARING_VIOLATION).
+// only for the move that puts it in place (which opens it for deletion, and
+// with MOVEFILE_WRITE_THROUGH may ask to write), never for reading. A file
+// of that name that nobody holds is what a stopped run left, and goes; one
+// that is held is another run's at work (ERROR_SHARING_VIOLATION).
 BOOL ClaimTemp(LPCWSTR pwszTemp, HANDLE& hFile, DWORD& nError)
 {
     for (int nTry = 0; nTry < 2; ++nTry) {
-        hFile = ::CreateFileW(pwszTemp, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+        hFile = ::CreateFileW(pwszTemp, GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (hFile != INVALID_HANDLE_VALUE)
             return TRUE;
         nError = ::GetLastError();

@@ -412,8 +412,8 @@ TEST(StickSeal, ASecondRunNeverTakesTheNewSealOfOneAtWorkAndReplacesALeftOverOne
     {
         // A run at work holds its new seal from the moment it claims the
         // name until it is in place (shared only for that move).
-        HANDLE hAtWork = ::CreateFileW(CWideText(temp.c_str()), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                       0, nullptr);
+        HANDLE hAtWork = ::CreateFileW(CWideText(temp.c_str()), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(hAtWork, INVALID_HANDLE_VALUE);
         DWORD nWritten = 0;
         ASSERT_TRUE(::WriteFile(hAtWork, half.data(), static_cast<DWORD>(half.size()), &nWritten, nullptr));
