@@ -125,8 +125,9 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
         entry.strPath = file;
         DWORD nError = 0;
         if (!SumOfFile(StickPath(strRoot, file).c_str(), entry.sum, nError)) {
-            strMessage = Say("没有封存：%s 无法读取（%s）；原有的封存没有改动。", Shown(file).c_str(),
-                             SystemMessage(nError).c_str());
+            const BOOL bSealThere = ::GetFileAttributesW(CWideText(SealFilePath(strRoot))) != INVALID_FILE_ATTRIBUTES;
+            strMessage = Say("没有封存：%s 无法读取（%s）；%s", Shown(file).c_str(), SystemMessage(nError).c_str(),
+                             bSealThere ? "原有的封存没有改动。" : "盘上没有封存。");
             return FALSE;
         }
         entries.push_back(entry);

@@ -283,6 +283,32 @@ TEST(StickSeal, ASetupFarTooBigForAToolTableIsNotSealed)
     EXPECT_EQ(sc::Attributes(Seal(stick)), INVALID_FILE_ATTRIBUTES) << "a seal was written";
 }
 
+TEST(StickSeal, AFileThatCannotBeReadStopsItAndItSaysWhatSealIsThere)
+{
+    sc::StickFolder stick;
+    const std::string tool = stick.PlaceMarker("tools\\a.exe");
+    ASSERT_FALSE(tool.empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    for (bool bSealed : { false, true }) {
+        SCOPED_TRACE(bSealed ? "sealed before" : "never sealed");
+        if (bSealed)
+            ASSERT_TRUE(Sealed(stick.Check("--seal")));
+        const std::string before = bSealed ? testfiles::ReadBytes(Seal(stick)) : "";
+        // Held unshared by another program while it is summed.
+        HANDLE hHeld = ::CreateFileW(CWideText(tool.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+        sc::CheckRun run = stick.Check("--seal");
+        ::CloseHandle(hHeld);
+        EXPECT_EQ(run.nExit, 2u);
+        EXPECT_NE(run.err.find("无法读取"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(bSealed ? "原有的封存没有改动" : "盘上没有封存"), std::string::npos) << run.err;
+        if (bSealed)
+            EXPECT_EQ(testfiles::ReadBytes(Seal(stick)), before);
+        else
+            EXPECT_EQ(sc::Attributes(Seal(stick)), INVALID_FILE_ATTRIBUTES) << "a seal was written";
+    }
+}
+
 TEST(StickSeal, SealsTheFixedSetupInOneGo)
 {
     sc::StickFolder stick;
