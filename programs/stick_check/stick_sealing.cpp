@@ -161,6 +161,8 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
     if (!WriteAllAndFlush(hFile, text, &nError)) {
         ::DeleteFileW(tempW);  // ours, held: gone when it is closed
         ::CloseHandle(hFile);
+        if (nError == ERROR_SUCCESS)
+            nError = ERROR_WRITE_FAULT;  // a write that took nothing and gave no reason
         strMessage = Say("没有封存：无法在 %s 写入封存文件：%s。%s", static_cast<LPCSTR>(ToolFolderPath(strRoot)),
                          WriteFailureReason(nError).c_str(), bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
         return FALSE;
