@@ -132,6 +132,18 @@ BOOL RelativeToStick(const CString& strProgramDir, const std::wstring& strFull, 
     return FALSE;
 }
 
+// Whether the path names the launcher's folder itself (E:\., tools\..).
+bool IsStickFolder(const CString& strProgramDir, const std::wstring& strPath)
+{
+    auto Folder = [](std::wstring s) {
+        s = LongPath(FullPath(s));
+        while (!s.empty() && s.back() == L'\\')
+            s.pop_back();
+        return s;
+    };
+    return SamePath(Folder(ProgramDirWide(strProgramDir) + L"\\"), Folder(strPath));
+}
+
 // The target of a shortcut, "" when it has none or cannot be read.
 std::wstring LinkTarget(const std::wstring& strLink)
 {
@@ -397,6 +409,10 @@ SealScope ScopeOfStickFile(const CString& strProgramDir, const CString& strFile)
     scope.files.push_back(L"驱动和软件\\setup.ini");
     std::wstring file;
     std::wstring wideFile = CWideText(strFile).Text();
+    if (IsStickFolder(strProgramDir, wideFile)) {
+        AddOnce(scope.trees, std::wstring());  // the launcher's folder shown: the whole stick
+        return scope;
+    }
     if (!RelativeToStick(strProgramDir, wideFile, file)) {
         scope.strOutside = wideFile;
         return scope;

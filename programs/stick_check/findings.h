@@ -85,6 +85,7 @@ enum class Finding
     SEAL_LAUNCHER_CHANGED,
     SEAL_TOOL_CHANGED,
     SEAL_FILE_CHANGED,
+    SEAL_LEFTOVER_TEMP,
     COUNT
 };
 
@@ -392,10 +393,10 @@ constexpr FindingRow kFindingRows[] = {
     { Finding::SEAL_SETUP_CHANGED, Weight::COUNTS,
       "%s 在封存以后%s：启动器不会启动盘上的任何工具。如果是你改的，请再封存一次（StickCheck --seal）；"
       "否则这个盘插过的电脑上的病毒可能改动了它，请把盘交还给制作它的人。" },
-    // The launcher is not as sealed: path, what happened to it.
+    // The launcher is not as sealed: path, what happened to it, what that
+    // does and the mend (the last %s: a launcher gone warns nobody).
     { Finding::SEAL_LAUNCHER_CHANGED, Weight::COUNTS,
-      "启动器 %s 在封存以后%s：它启动时会告诉用户它被改动过、盘上可能带有病毒。"
-      "如果是你换的，请再封存一次（StickCheck --seal）；否则请用原来的 Velmora.exe 换掉它。" },
+      "启动器 %s 在封存以后%s：%s" },
     // A file a button's click depends on is not as sealed: button, caption,
     // path, what happened to it.
     { Finding::SEAL_TOOL_CHANGED, Weight::COUNTS,
@@ -404,6 +405,10 @@ constexpr FindingRow kFindingRows[] = {
     // Another sealed file (StickCheck.exe) is not as sealed: path, what happened.
     { Finding::SEAL_FILE_CHANGED, Weight::COUNTS,
       "%s 在封存以后%s。如果是你改的，请再封存一次（StickCheck --seal）；否则请换回原来的文件。" },
+    // seal.sha256.new that no run holds: the new seal of a stopped --seal.
+    { Finding::SEAL_LEFTOVER_TEMP, Weight::NOTE,
+      "%s 是一次没有做完的 StickCheck --seal 留下的临时文件：封存没有受它影响，启动器也不读它；"
+      "请删掉它（下次运行 StickCheck --seal 时它也会被删掉）。" },
 };
 
 constexpr const FindingRow& RowOf(Finding nKind) { return kFindingRows[static_cast<int>(nKind)]; }

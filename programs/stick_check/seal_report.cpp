@@ -26,6 +26,15 @@ void CheckSeal(const StickOptions& options, StickReport& report)
     const CString& strRoot = options.strProgramDir;
     StickSeal seal;
     const CString strSeal = SealFilePath(strRoot);
+    // What a stopped --seal left beside the seal; one that a run at work
+    // holds (shared for nothing but its move) cannot be opened here.
+    const CString strTemp = strSeal + ".new";
+    HANDLE hTemp = ::CreateFileW(CWideText(strTemp), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hTemp != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(hTemp);
+        report.Add<Finding::SEAL_LEFTOVER_TEMP>(static_cast<LPCSTR>(strTemp));
+    }
     switch (seal.Load(strRoot)) {
     case StickSeal::ABSENT:
         return;
@@ -43,7 +52,12 @@ void CheckSeal(const StickOptions& options, StickReport& report)
         report.Add<Finding::SEAL_SETUP_CHANGED>(Shown(d.strPath).c_str(), SealDifferenceText(d.nKind));
     for (const SealDifference& d : CompareFile(seal, strRoot, L"Velmora.exe"))
         if (d.nKind != SealDifference::UNSEALED)  // a stick sealed without its launcher
-            report.Add<Finding::SEAL_LAUNCHER_CHANGED>(Shown(d.strPath).c_str(), SealDifferenceText(d.nKind));
+            report.Add<Finding::SEAL_LAUNCHER_CHANGED>(
+                Shown(d.strPath).c_str(), SealDifferenceText(d.nKind),
+                d.nKind == SealDifference::MISSING
+                    ? "盘上没有启动器，按钮都用不了；请把封存时的 Velmora.exe 放回这里（换成别的要再封存一次）。"
+                    : "它启动时会告诉用户它被改动过、盘上可能带有病毒。如果是你换的，请再封存一次"
+                      "（StickCheck --seal）；否则请用原来的 Velmora.exe 换掉它。");
     for (const SealDifference& d : CompareFile(seal, strRoot, L"StickCheck.exe"))
         if (d.nKind != SealDifference::UNSEALED)
             report.Add<Finding::SEAL_FILE_CHANGED>(Shown(d.strPath).c_str(), SealDifferenceText(d.nKind));

@@ -791,10 +791,11 @@ std::string SystemMessage(DWORD nError)
     WCHAR wszText[512] = {};
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, nError, 0,
                                wszText, 512, nullptr);
+    // Without its full stop (a Chinese system's is 。): the sentence it goes into ends itself.
+    while (n > 0 && n < 512 && (wszText[n - 1] == L'\n' || wszText[n - 1] == L'\r' || wszText[n - 1] == L' ' ||
+                                wszText[n - 1] == L'.' || wszText[n - 1] == L'\x3002'))
+        --n;
     std::string strText(TextFromWide(wszText, n < 512 ? static_cast<int>(n) : 0));
-    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r' || strText.back() == ' ' ||
-                                strText.back() == '.'))
-        strText.pop_back();
     if (strText.empty())
         strText = Say("错误 %lu", static_cast<unsigned long>(nError));
     return strText;

@@ -5,6 +5,7 @@
 #include "launcher/stick_seal.h"
 #include "launcher/tool_table.h"
 #include "programs/stick_check/encoding_fix.h"
+#include "programs/stick_check/setup_text.h"
 
 namespace {
 
@@ -29,14 +30,52 @@ std::string TimeNow()
 
 std::string Shown(const std::wstring& strRelative) { return std::string(TextFromWide(strRelative.c_str())); }
 
+// Claims the seal's temporary name: a new file, held for writing and shared
+// only for the move that puts it in place (which opens it for deletion, and
+// with MOVEFILE_WRITE_THROUGH may ask to write), never for reading. A file
+// of that name that nobody holds is what a stopped run left, and goes; one
+// that is held is another run's at work (ERROR_SHARING_VIOLATION).
+BOOL ClaimTemp(LPCWSTR pwszTemp, HANDLE& hFile, DWORD& nError)
+{
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        hFile = ::CreateFileW(pwszTemp, GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (hFile != INVALID_HANDLE_VALUE)
+            return TRUE;
+        nError = ::GetLastError();
+        if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS)
+            return FALSE;
+        // Opened alone, it is nobody's: removed as it is closed.
+        HANDLE hLeft = ::CreateFileW(pwszTemp, DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (hLeft == INVALID_HANDLE_VALUE) {
+            nError = ::GetLastError();
+            if (nError != ERROR_FILE_NOT_FOUND)  // else: moved in place just now; claim it afresh
+                return FALSE;
+            continue;
+        }
+        ::CloseHandle(hLeft);
+    }
+    nError = ERROR_SHARING_VIOLATION;  // taken again at once: another run is at work
+    return FALSE;
+}
+
 } // namespace
 
 BOOL FilesToSeal(const StickOptions& options, std::vector<std::wstring>& files, std::string& strWhy)
 {
     const CString& strRoot = options.strProgramDir;
     const CString strSetup = SetupFilePath(strRoot);
-    if (::GetFileAttributesW(CWideText(strSetup)) == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA setupData = {};
+    if (!::GetFileAttributesExW(CWideText(strSetup), GetFileExInfoStandard, &setupData)) {
         strWhy = Say("没有封存：找不到 %s，盘上没有按钮的设置可以封存。", static_cast<LPCSTR>(strSetup));
+        return FALSE;
+    }
+    // What the check refuses to read is no tool table to seal either.
+    const ULONGLONG nSetupSize = (static_cast<ULONGLONG>(setupData.nFileSizeHigh) << 32) | setupData.nFileSizeLow;
+    if (nSetupSize > SETUP_MAX_BYTES) {
+        strWhy = Say("没有封存：%s 有 %lu KB，远大于任何工具表（最多约 25 KB），不是正确的文件；"
+                     "请换成正确的 setup.ini，检查好以后再封存。", static_cast<LPCSTR>(strSetup),
+                     static_cast<unsigned long>(nSetupSize / 1024));
         return FALSE;
     }
     for (const wchar_t* pwsz : { kLauncherFile, kCheckFile })
@@ -86,8 +125,9 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
         entry.strPath = file;
         DWORD nError = 0;
         if (!SumOfFile(StickPath(strRoot, file).c_str(), entry.sum, nError)) {
-            strMessage = Say("没有封存：%s 无法读取（%s）；原有的封存没有改动。", Shown(file).c_str(),
-                             SystemMessage(nError).c_str());
+            const BOOL bSealThere = ::GetFileAttributesW(CWideText(SealFilePath(strRoot))) != INVALID_FILE_ATTRIBUTES;
+            strMessage = Say("没有封存：%s 无法读取（%s）；%s", Shown(file).c_str(), SystemMessage(nError).c_str(),
+                             bSealThere ? "原有的封存没有改动。" : "盘上没有封存。");
             return FALSE;
         }
         entries.push_back(entry);
@@ -104,28 +144,51 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
         old.Load(strRoot);
 
     // The new seal goes to a file of its own beside the old one, reaches
-    // the medium, and only then takes the old one's place in one step.
+    // the medium, and only then takes the old one's place in one step. The
+    // name is claimed with CREATE_NEW and held until the move is done, so
+    // that a second run at the same time can neither empty nor move it.
     DWORD nError = ERROR_SUCCESS;
-    HANDLE hFile = ::CreateFileW(tempW, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BOOL bWritten = hFile != INVALID_HANDLE_VALUE;
-    if (!bWritten)
-        nError = ::GetLastError();
-    bWritten = bWritten && WriteAllAndFlush(hFile, text, &nError);
-    if (hFile != INVALID_HANDLE_VALUE && !::CloseHandle(hFile) && bWritten) {
-        bWritten = FALSE;
-        nError = ::GetLastError();
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    if (!ClaimTemp(tempW, hFile, nError)) {
+        strMessage = nError == ERROR_SHARING_VIOLATION
+                         ? Say("没有封存：另一个 StickCheck --seal 正在封存这个盘（它正占用着 %s），这一次没有封存；"
+                               "请等它做完，再看它的结果。", static_cast<LPCSTR>(strTemp))
+                         : Say("没有封存：无法在 %s 写入封存文件：%s。%s",
+                               static_cast<LPCSTR>(ToolFolderPath(strRoot)), WriteFailureReason(nError).c_str(),
+                               bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
+        return FALSE;
     }
-    if (bWritten && !::MoveFileExW(tempW, sealW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        bWritten = FALSE;
-        nError = ::GetLastError();
-    }
-    if (!bWritten) {
-        if (hFile != INVALID_HANDLE_VALUE)
-            ::DeleteFileW(tempW);
+    if (!WriteAllAndFlush(hFile, text, &nError)) {
+        ::DeleteFileW(tempW);  // ours, held: gone when it is closed
+        ::CloseHandle(hFile);
         if (nError == ERROR_SUCCESS)
-            nError = ERROR_WRITE_FAULT;
+            nError = ERROR_WRITE_FAULT;  // a write that took nothing and gave no reason
         strMessage = Say("没有封存：无法在 %s 写入封存文件：%s。%s", static_cast<LPCSTR>(ToolFolderPath(strRoot)),
-                         WriteFailureReason(nError).c_str(),
+                         WriteFailureReason(nError).c_str(), bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
+        return FALSE;
+    }
+    // A program reading the old seal (the launcher at a click, the report of
+    // a second check) holds it for a moment, and the replace is refused
+    // meanwhile: try again for about a second.
+    BOOL bMoved = FALSE;
+    for (int nTry = 0; !bMoved && nTry < 20; ++nTry) {
+        if (nTry > 0)
+            ::Sleep(50);
+        bMoved = ::MoveFileExW(tempW, sealW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        nError = bMoved ? 0 : ::GetLastError();
+        if (nError != ERROR_ACCESS_DENIED && nError != ERROR_SHARING_VIOLATION && nError != ERROR_LOCK_VIOLATION)
+            break;
+    }
+    if (!bMoved)
+        ::DeleteFileW(tempW);
+    ::CloseHandle(hFile);
+    if (!bMoved) {
+        strMessage = Say("没有封存：新的封存不能放到 %s 的位置（%s）%s。%s", static_cast<LPCSTR>(strSeal),
+                         SystemMessage(nError).c_str(),
+                         nError == ERROR_ACCESS_DENIED || nError == ERROR_SHARING_VIOLATION ||
+                                 nError == ERROR_LOCK_VIOLATION
+                             ? "：可能有程序正打开着它，或它是只读的，或盘有写保护"
+                             : "",
                          bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
         return FALSE;
     }

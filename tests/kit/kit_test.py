@@ -54,8 +54,12 @@ def file_version(path):
 
 
 def decoded_report(out):
-    """StickCheck's output: UTF-8 with a mark into a pipe, else GBK."""
-    return out[3:].decode('utf-8') if out.startswith(b'\xef\xbb\xbf') else out.decode('gbk')
+    """StickCheck's output redirected: GBK where the machine's ANSI code page is
+    936, else UTF-8 (with a mark at the start of a file, none into a pipe). The
+    code-page suites say which code page their Wine gives (VELMORA_EXPECT_ACP)."""
+    if out.startswith(b'\xef\xbb\xbf'):
+        return out[3:].decode('utf-8')
+    return out.decode('gbk' if os.environ.get('VELMORA_EXPECT_ACP', '936') == '936' else 'utf-8')
 
 
 def stick_check(*args, cwd=None):
@@ -342,6 +346,16 @@ class Guide(unittest.TestCase):
         self.assertIn('参数不认识', cannot)
         status, out = stick_check('--no-such-option', self.stick)
         self.assertEqual(status, 2, out)
+        # Each option that writes to the stick says when it is not done, with 2.
+        for option in ('--fix-encoding', '--seal'):
+            self.assertIn(option, cannot)
+        refused = os.path.join(self.temp, 'seal-refused')
+        shutil.copytree(self.stick, refused)
+        with open(os.path.join(refused, '驱动和软件', 'setup.ini'), 'wb') as f:
+            f.write('[Tools_1]\r\nPath=驱动和软件\\没有这个.exe\r\n'.encode('gbk'))
+        status, out = stick_check('--seal', refused)
+        self.assertEqual(status, 2, out)
+        self.assertIn('没有封存', out)
         promised = re.search(r'刚解压的模板.*?退出码是 ([0-9])', self.text, re.S)
         status, out = stick_check(self.stick)
         self.assertEqual(status, int(promised.group(1)), out)

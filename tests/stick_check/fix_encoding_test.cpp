@@ -667,6 +667,17 @@ TEST(FixEncoding, EachOutcomeOfTheMoveAndTheBackupHasItsTrueSentence)
     }
     EXPECT_NE(WriteFailureReason(ERROR_DISK_FULL).find("盘已经满了"), std::string::npos);
     EXPECT_NE(WriteFailureReason(ERROR_FILENAME_EXCED_RANGE).find("路径太长"), std::string::npos);
+    // The system's words go into a sentence of ours, which ends itself: no
+    // full stop of theirs before it (a Chinese system's is 。).
+    for (DWORD nError : { ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED, ERROR_GEN_FAILURE, ERROR_DISK_FULL }) {
+        SCOPED_TRACE(nError);
+        const std::string said = WriteFailureReason(nError);
+        EXPECT_EQ(said.find("。"), std::string::npos) << said;
+        EXPECT_NE(said.back(), '.') << said;
+        const std::string moved = MoveFailureMessage(failure(nError, TRUE, FALSE, FALSE), "E:\\驱动和软件\\setup.ini",
+                                                     "E:\\驱动和软件\\setup.ini.bak", "E:\\驱动和软件\\stk1.tmp");
+        EXPECT_EQ(moved.find("。）"), std::string::npos) << moved;
+    }
 
     // A backup found there, by its bytes next to setup.ini's.
     const std::string original = "\xEF\xBB\xBF[Tools_1]\r\nPath=a.exe\r\n";

@@ -275,6 +275,45 @@ TEST(StickSeal, RefusesAButtonThatNamesNothingAndReplacesAnOldSealSayingSo)
     EXPECT_EQ(names, std::vector<std::string>({ "seal.sha256", "setup.ini" })) << "a temporary file was left";
 }
 
+TEST(StickSeal, ASetupFarTooBigForAToolTableIsNotSealed)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n;" + std::string(2 << 20, 'x') + "\r\n"));
+    sc::CheckRun run = stick.Check("--seal");
+    EXPECT_EQ(run.nExit, 2u);
+    EXPECT_NE(run.err.find("没有封存"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("远大于任何工具表"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("已封存"), std::string::npos) << run.out;
+    EXPECT_EQ(sc::Attributes(Seal(stick)), INVALID_FILE_ATTRIBUTES) << "a seal was written";
+}
+
+TEST(StickSeal, AFileThatCannotBeReadStopsItAndItSaysWhatSealIsThere)
+{
+    sc::StickFolder stick;
+    const std::string tool = stick.PlaceMarker("tools\\a.exe");
+    ASSERT_FALSE(tool.empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    for (bool bSealed : { false, true }) {
+        SCOPED_TRACE(bSealed ? "sealed before" : "never sealed");
+        if (bSealed)
+            ASSERT_TRUE(Sealed(stick.Check("--seal")));
+        const std::string before = bSealed ? testfiles::ReadBytes(Seal(stick)) : "";
+        // Held unshared by another program while it is summed.
+        HANDLE hHeld = ::CreateFileW(CWideText(tool.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+        sc::CheckRun run = stick.Check("--seal");
+        ::CloseHandle(hHeld);
+        EXPECT_EQ(run.nExit, 2u);
+        EXPECT_NE(run.err.find("无法读取"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(bSealed ? "原有的封存没有改动" : "盘上没有封存"), std::string::npos) << run.err;
+        if (bSealed)
+            EXPECT_EQ(testfiles::ReadBytes(Seal(stick)), before);
+        else
+            EXPECT_EQ(sc::Attributes(Seal(stick)), INVALID_FILE_ATTRIBUTES) << "a seal was written";
+    }
+}
+
 TEST(StickSeal, SealsTheFixedSetupInOneGo)
 {
     sc::StickFolder stick;
@@ -425,6 +464,144 @@ TEST(StickSeal, ASealedProgramThatIsAFolderNowIsMissing)
     }
     sc::CheckRun report = stick.Check();
     EXPECT_TRUE(report.HasFinding({ "tools\\1\\Marker.exe", "在封存以后" })) << report.out;
+}
+
+TEST(StickSeal, AButtonOpeningTheLaunchersFolderSealsTheWholeStick)
+{
+    for (const char* pszPath : { ".", "驱动和软件\\.." }) {
+        SCOPED_TRACE(pszPath);
+        sc::StickFolder stick;
+        ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+        ASSERT_TRUE(stick.WriteSetup(std::string("[Tools_1]\r\nPath=") + pszPath + "\r\n"));
+        sc::CheckRun run = stick.Check("--seal --stick-only");
+        ASSERT_TRUE(Sealed(run)) << run.out << run.err;
+        EXPECT_EQ(run.err.find("以外"), std::string::npos) << run.err;
+        StickSeal seal;
+        ASSERT_EQ(seal.Parse(testfiles::ReadBytes(Seal(stick))), StickSeal::READ);
+        EXPECT_NE(seal.Find(L"tools\\a.exe"), nullptr);
+        EXPECT_NE(seal.Find(L"Velmora.exe"), nullptr);
+        // Whatever is added anywhere on it, the button's click depends on it.
+        ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\tools\\new.dll", "MZ new"));
+        sc::CheckRun report = stick.Check("--stick-only");
+        EXPECT_TRUE(report.HasFinding({ "按钮 1", "tools\\new.dll", "是后来加上的" })) << report.out;
+    }
+}
+
+TEST(StickSeal, WithoutItsLauncherTheStickIsNotSaidToWarnAtStart)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(Sealed(stick.Check("--seal")));
+    ASSERT_TRUE(::DeleteFileW(CWideText((stick.Dir() + "\\Velmora.exe").c_str())));
+    sc::CheckRun report = stick.Check();
+    EXPECT_TRUE(report.HasFinding({ "Velmora.exe", "在封存以后不见了", "放回" })) << report.out;
+    EXPECT_FALSE(report.HasFinding({ "它启动时会告诉用户" })) << report.out;
+}
+
+// Holds a file open as another program does, from another thread: until the
+// file named by strUntil has existed for nAfterMs (or the run is over).
+struct Holder
+{
+    std::wstring file;
+    DWORD nAccess = GENERIC_READ;
+    DWORD nShare = FILE_SHARE_READ;
+    std::wstring until;
+    DWORD nAfterMs = 300;
+    volatile LONG bOver = 0;
+    volatile LONG bSawUntil = 0;
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    HANDLE hThread = nullptr;
+
+    bool Start()
+    {
+        hFile = ::CreateFileW(file.c_str(), nAccess, nShare, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return false;
+        hThread = ::CreateThread(nullptr, 0, &Holder::Run, this, 0, nullptr);
+        return hThread != nullptr;
+    }
+    void Stop()
+    {
+        ::InterlockedExchange(&bOver, 1);
+        ::WaitForSingleObject(hThread, 30000);
+        ::CloseHandle(hThread);
+    }
+    static DWORD WINAPI Run(LPVOID pParam)
+    {
+        Holder* p = static_cast<Holder*>(pParam);
+        while (!p->bOver && ::GetFileAttributesW(p->until.c_str()) == INVALID_FILE_ATTRIBUTES)
+            ::Sleep(1);
+        if (!p->bOver) {
+            ::InterlockedExchange(&p->bSawUntil, 1);
+            ::Sleep(p->nAfterMs);
+        }
+        ::CloseHandle(p->hFile);
+        return 0;
+    }
+};
+
+TEST(StickSeal, ReplacesASealThatAnotherProgramIsReadingThen)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(Sealed(stick.Check("--seal")));
+    const std::string oldSeal = testfiles::ReadBytes(Seal(stick));
+    ASSERT_TRUE(Append(stick.Dir() + "\\tools\\a.exe", "x"));
+    // The old seal read as the launcher and the report read it (shared for
+    // reading only), for a moment after the new one is written beside it.
+    Holder reader;
+    reader.file = CWideText(Seal(stick).c_str()).Text();
+    reader.until = CWideText((Seal(stick) + ".new").c_str()).Text();
+    ASSERT_TRUE(reader.Start());
+    sc::CheckRun run = stick.Check("--seal");
+    reader.Stop();
+    EXPECT_TRUE(reader.bSawUntil) << "the new seal was never written beside the old one";
+    ASSERT_TRUE(Sealed(run)) << run.out << run.err;
+    const std::string now = testfiles::ReadBytes(Seal(stick));
+    EXPECT_NE(now, oldSeal);
+    StickSeal seal;
+    EXPECT_EQ(seal.Parse(now), StickSeal::READ) << seal.Why();
+    EXPECT_EQ(sc::Attributes(Seal(stick) + ".new"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(StickSeal, ASecondRunNeverTakesTheNewSealOfOneAtWorkAndReplacesALeftOverOne)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("tools\\a.exe").empty());
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
+    ASSERT_TRUE(Sealed(stick.Check("--seal")));
+    const std::string oldSeal = testfiles::ReadBytes(Seal(stick));
+    ASSERT_TRUE(Append(stick.Dir() + "\\tools\\a.exe", "x"));
+    const std::string temp = Seal(stick) + ".new";
+    const std::string half = "# Velmora stick seal: SHA-256 sums, checkable with sha256sum -c\n# sealed";
+    {
+        // A run at work holds its new seal from the moment it claims the
+        // name until it is in place (shared only for that move).
+        HANDLE hAtWork = ::CreateFileW(CWideText(temp.c_str()), GENERIC_WRITE, FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(hAtWork, INVALID_HANDLE_VALUE);
+        DWORD nWritten = 0;
+        ASSERT_TRUE(::WriteFile(hAtWork, half.data(), static_cast<DWORD>(half.size()), &nWritten, nullptr));
+        sc::CheckRun second = stick.Check("--seal");
+        sc::CheckRun meanwhile = stick.Check();
+        ::CloseHandle(hAtWork);
+        EXPECT_FALSE(meanwhile.HasNote({ "seal.sha256.new" })) << "a run at work taken for a stopped one";
+        EXPECT_EQ(second.nExit, 2u) << second.out << second.err;
+        EXPECT_NE(second.err.find("另一个 StickCheck --seal 正在封存这个盘"), std::string::npos) << second.err;
+        EXPECT_EQ(testfiles::ReadBytes(temp), half) << "the other run's new seal was touched";
+        EXPECT_EQ(testfiles::ReadBytes(Seal(stick)), oldSeal);
+    }
+    // The same file left by a run that was stopped: nobody holds it.
+    sc::CheckRun left = stick.Check();
+    EXPECT_TRUE(left.HasNote({ "seal.sha256.new", "没有做完的 StickCheck --seal", "删掉" })) << left.out;
+    sc::CheckRun after = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(after)) << after.out << after.err;
+    StickSeal seal;
+    EXPECT_EQ(seal.Parse(testfiles::ReadBytes(Seal(stick))), StickSeal::READ) << seal.Why();
+    EXPECT_NE(testfiles::ReadBytes(Seal(stick)), oldSeal);
+    EXPECT_EQ(sc::Attributes(temp), INVALID_FILE_ATTRIBUTES);
 }
 
 // The stick in a host folder, so that the host's own tools can look at it.
