@@ -223,8 +223,9 @@ TEST_F(SealedStick, EachChangeRefusesExactlyTheToolsThatDependOnItAndStickCheckN
         const bool bRemoved = sc::Attributes(Seal(m_stick)) == INVALID_FILE_ATTRIBUTES;
         EXPECT_EQ(report.out.find("封存：已封存（封存于 ") != std::string::npos, !bRemoved && c.button1 != SEAL_BOX)
             << report.out;
-        if (bRemoved)
+        if (bRemoved) {
             EXPECT_EQ(report.out.find("封存："), std::string::npos) << "a stick without a seal reads as before";
+        }
     }
 }
 
@@ -296,8 +297,9 @@ TEST(StickSeal, AFileThatCannotBeReadStopsItAndItSaysWhatSealIsThere)
     ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\a.exe\r\n"));
     for (bool bSealed : { false, true }) {
         SCOPED_TRACE(bSealed ? "sealed before" : "never sealed");
-        if (bSealed)
+        if (bSealed) {
             ASSERT_TRUE(Sealed(stick.Check("--seal")));
+        }
         const std::string before = bSealed ? testfiles::ReadBytes(Seal(stick)) : "";
         // Held unshared by another program while it is summed.
         HANDLE hHeld = ::CreateFileW(CWideText(tool.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
