@@ -218,6 +218,16 @@ Machine SeeMachine()
     else
         scale += ", not stretched by Windows";
     m.lines.push_back(scale);
+
+    // A user who has Windows underline the access keys sees the keyboard
+    // cues in every window from its start; the tests of windows that start
+    // without them (a focus mark shown only once the keyboard is used) then
+    // fail for that reason alone.
+    BOOL bCues = FALSE;
+    if (::SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &bCues, 0))
+        m.lines.push_back(bCues ? "Keyboard cues: always shown (the user's setting to underline access keys): the "
+                                  "tests that expect a window to start without them fail here for that reason"
+                                : "Keyboard cues: shown once the keyboard is used (Windows' default)");
     return m;
 }
 
