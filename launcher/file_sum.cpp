@@ -85,8 +85,10 @@ BOOL Sha256::Finish(BYTE (&sum)[SHA256_BYTES])
     return bDone;
 }
 
-BOOL SumOfFile(LPCWSTR pwszFile, FileSum& result, DWORD& nError)
+BOOL SumOfFile(LPCWSTR pwszFile, FileSum& result, DWORD& nError, HANDLE* phKeep)
 {
+    if (phKeep != nullptr)
+        *phKeep = INVALID_HANDLE_VALUE;
     nError = ERROR_SUCCESS;
     result = FileSum();
     // Others may read it meanwhile (a tool already running); nobody may
@@ -120,11 +122,14 @@ BOOL SumOfFile(LPCWSTR pwszFile, FileSum& result, DWORD& nError)
         }
         result.nSize += nRead;
     }
-    ::CloseHandle(hFile);
     if (bDone && !hash.Finish(result.sum)) {
         nError = ::GetLastError();
         bDone = FALSE;
     }
+    if (bDone && phKeep != nullptr)
+        *phKeep = hFile;
+    else
+        ::CloseHandle(hFile);
     if (!bDone && nError == ERROR_SUCCESS)
         nError = ERROR_READ_FAULT;
     return bDone;

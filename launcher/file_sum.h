@@ -43,8 +43,10 @@ struct FileSum
 
 // FALSE with the system's error code in nError when the file cannot be
 // opened or read whole (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND for a
-// missing one).
-BOOL SumOfFile(LPCWSTR pwszFile, FileSum& result, DWORD& nError);
+// missing one). With phKeep, a file summed is left open and its handle
+// given there (the caller closes it): while it is open nobody can write,
+// rename or delete the file, so what was summed is what others read.
+BOOL SumOfFile(LPCWSTR pwszFile, FileSum& result, DWORD& nError, HANDLE* phKeep = nullptr);
 
 std::string SumText(const BYTE (&sum)[SHA256_BYTES]);
 // 64 hexadecimal digits (either case) into 32 bytes; FALSE for anything else.

@@ -298,10 +298,12 @@ void LauncherDialog::LaunchTool(int nTool)
             MessageBox("没有找到配置的可执行程序!", "错误", MB_ICONERROR);
         return;
     }
-    // A stick file of a sealed stick starts only as it was sealed.
+    // A stick file of a sealed stick starts only as it was sealed; the
+    // programs checked stay unchangeable until the shell has started it.
     CString strRefusal;
+    SealHold hold;
     HCURSOR hOldCursor = ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514))  /* IDC_WAIT */);
-    BOOL bRefused = SealRefusal(m_strProgramDir, choice, strRefusal);
+    BOOL bRefused = SealRefusal(m_strProgramDir, choice, strRefusal, &hold);
     ::SetCursor(hOldCursor);
     if (bRefused) {
         MessageBox(strRefusal, SEAL_BOX_CAPTION, MB_ICONWARNING);

@@ -38,7 +38,7 @@ CString NamedDifferences(const std::vector<SealDifference>& differences)
 
 } // namespace
 
-BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString& strText)
+BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString& strText, SealHold* pHold)
 {
     strText.Empty();
     if (choice.nSource != ToolChoice::PROGRAM_DIR || strProgramDir.IsEmpty())
@@ -56,9 +56,11 @@ BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString
         break;
     }
     std::vector<SealDifference> differences =
-        CompareWithSeal(seal, strProgramDir, ScopeOfStickFile(strProgramDir, choice.strFile));
+        CompareWithSeal(seal, strProgramDir, ScopeOfStickFile(strProgramDir, choice.strFile), pHold);
     if (differences.empty())
         return FALSE;
+    if (pHold != nullptr)
+        pHold->Release();  // nothing of a refused tool starts
     BOOL bSetup = FALSE;
     for (const SealDifference& d : differences)
         bSetup = bSetup || ::lstrcmpiW(d.strPath.c_str(), L"驱动和软件\\setup.ini") == 0;

@@ -10,6 +10,7 @@
 
 #include "framework/win32.h"
 #include "framework/c_string.h"
+#include "launcher/stick_seal.h"
 #include "launcher/tool_table.h"
 
 // The caption of the launcher's boxes about the seal.
@@ -19,7 +20,10 @@ extern const char SEAL_BOX_CAPTION[];  // "警告"
 // when a stick file was chosen and the stick's seal says it, setup.ini or a
 // file of its folder tree changed since the stick was prepared, or the seal
 // cannot be read. Each file is read once; the caller shows the wait cursor.
-BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString& strText);
+// With pHold, the checked programs of a choice that may start stay open in
+// it, unchangeable, until the caller has handed the choice to the shell.
+BOOL SealRefusal(const CString& strProgramDir, const ToolChoice& choice, CString& strText,
+                 SealHold* pHold = nullptr);
 
 // TRUE, with the text to tell the user, when the stick is sealed and the
 // launcher's own file (strOwnName in the launcher's folder) is not the one

@@ -413,6 +413,11 @@ SealScope ScopeOfStickFile(const CString& strProgramDir, const CString& strFile)
         std::wstring target = LinkTarget(StickPath(strProgramDir, file));
         std::wstring relTarget;
         if (!target.empty() && RelativeToStick(strProgramDir, target, relTarget)) {
+            DWORD nTarget = ::GetFileAttributesW(StickPath(strProgramDir, relTarget).c_str());
+            if (nTarget != INVALID_FILE_ATTRIBUTES && (nTarget & FILE_ATTRIBUTE_DIRECTORY)) {
+                AddOnce(scope.trees, relTarget);  // a folder it shows: what lies in it
+                return scope;
+            }
             AddOnce(scope.files, relTarget);
             AddOnce(scope.trees, FolderOf(relTarget));
         }
@@ -443,8 +448,15 @@ LPCSTR SealDifferenceText(SealDifference::Kind nKind)
     return "";
 }
 
+void SealHold::Release()
+{
+    for (HANDLE hFile : m_files)
+        ::CloseHandle(hFile);
+    m_files.clear();
+}
+
 std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString& strProgramDir,
-                                            const SealScope& scope)
+                                            const SealScope& scope, SealHold* pHold)
 {
     std::vector<SealDifference> differences;
     auto Add = [&](SealDifference::Kind nKind, const std::wstring& strPath, DWORD nError) {
@@ -466,11 +478,16 @@ std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString
         }
         FileSum sum;
         DWORD nError = 0;
-        if (!SumOfFile(StickPath(strProgramDir, file).c_str(), sum, nError)) {
+        HANDLE hKept = INVALID_HANDLE_VALUE;
+        const BOOL bKeep = pHold != nullptr && IsSealedKind(file);
+        if (!SumOfFile(StickPath(strProgramDir, file).c_str(), sum, nError, bKeep ? &hKept : nullptr)) {
             bool bGone = nError == ERROR_FILE_NOT_FOUND || nError == ERROR_PATH_NOT_FOUND;
             Add(bGone ? SealDifference::MISSING : SealDifference::UNREADABLE, file, nError);
-        } else if (sum.nSize != pEntry->sum.nSize || memcmp(sum.sum, pEntry->sum.sum, SHA256_BYTES) != 0) {
-            Add(SealDifference::CHANGED, file, 0);
+        } else {
+            if (hKept != INVALID_HANDLE_VALUE)
+                pHold->Keep(hKept);
+            if (sum.nSize != pEntry->sum.nSize || memcmp(sum.sum, pEntry->sum.sum, SHA256_BYTES) != 0)
+                Add(SealDifference::CHANGED, file, 0);
         }
     }
     // What was sealed and is gone: a named file, or a file of the trees.
@@ -481,6 +498,10 @@ std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString
     for (const std::wstring& file : scope.files)
         if (!Present(file) && seal.Find(file) != nullptr)
             Add(SealDifference::MISSING, file, ERROR_FILE_NOT_FOUND);
+    // A sealed file that is a folder now: the click would show the folder.
+    for (const std::wstring& tree : scope.trees)
+        if (!tree.empty() && seal.Find(tree) != nullptr)
+            Add(SealDifference::MISSING, tree, ERROR_FILE_NOT_FOUND);
     for (const SealEntry& entry : seal.Entries()) {
         if (Present(entry.strPath))
             continue;

@@ -10,6 +10,8 @@
 //   SealText          the file's text for a list of entries
 //   SealScope, ScopeOfStickFile   which files a click on a stick file depends on
 //   SealDifference, CompareWithSeal  whether they are what was sealed
+//   SealHold          the files a check found as sealed, kept from change
+//                     until the shell has them
 //   CollectScopeFiles the files a seal records for a scope
 //
 // The file is in the format of sha256sum (one "<64 hex digits>  <path>"
@@ -96,7 +98,8 @@ struct SealScope
 
 // For the file (or folder) strFile that a click hands the shell, below
 // strProgramDir: setup.ini, the file itself, the target of a shortcut when
-// that is on the stick, and the folder trees of the file and the target.
+// that is on the stick, and the folder trees of the file and the target. A
+// folder (the file, or the target) gives only its own tree: it is shown.
 SealScope ScopeOfStickFile(const CString& strProgramDir, const CString& strFile);
 
 // The files of the scope as a seal records them: its files that exist and
@@ -117,14 +120,35 @@ struct SealDifference
     DWORD nError = 0;
 };
 
+// The files of the sealed kinds that a check summed, kept open (reading
+// shared, writing, renaming and deleting not) until Release or the end of
+// the object: so the file the shell then starts, and the programs of its
+// folder it loads meanwhile, are the ones checked. Documents are not kept,
+// so that the program the shell opens one with may write it.
+class SealHold
+{
+public:
+    SealHold() = default;
+    ~SealHold() { Release(); }
+    SealHold(const SealHold&) = delete;
+    SealHold& operator=(const SealHold&) = delete;
+
+    void Keep(HANDLE hFile) { m_files.push_back(hFile); }
+    void Release();
+
+private:
+    std::vector<HANDLE> m_files;
+};
+
 // What happened to the file, as the launcher's box and StickCheck say it
 // ("内容变了", "不见了", ...).
 LPCSTR SealDifferenceText(SealDifference::Kind nKind);
 
 // Every difference between the seal and the scope's files on the stick,
-// each file read once. Empty when everything is as sealed.
+// each file read once. Empty when everything is as sealed. With pHold, the
+// files of the sealed kinds stay open in it as they were read.
 std::vector<SealDifference> CompareWithSeal(const StickSeal& seal, const CString& strProgramDir,
-                                            const SealScope& scope);
+                                            const SealScope& scope, SealHold* pHold = nullptr);
 
 // The launcher's folder as a path for the wide calls (E: gives E:\ for a
 // path below it), and a path below it.

@@ -10,12 +10,17 @@
 #include "tests/stick_check/stick_check_run.h"
 
 #include "framework/code_page.h"
+#include "framework/shell_com.h"
+#include "launcher/seal_guard.h"
 #include "launcher/stick_seal.h"
+#include "launcher/tool_table.h"
 #include "tests/support/program_text.h"
 #include "tests/support/test_bed.h"
 #include "tests/support/waiting.h"
 
 #include <gtest/gtest.h>
+
+#include <shellapi.h>
 
 #include <iostream>
 #include <string>
@@ -310,6 +315,142 @@ TEST(StickSeal, SealsTheFixedSetupInOneGo)
     EXPECT_EQ(testfiles::ReadBytes(stick.Setup()), "[Tools_1]\r\nPath=工具\\a.exe\r\n") << "not fixed";
     EXPECT_EQ(pSetup->sum.nSize, testfiles::ReadBytes(stick.Setup()).size()) << "the seal holds the file before the fix";
     EXPECT_NE(seal.Find(L"工具\\a.exe"), nullptr);
+}
+
+// A shortcut to a folder of the stick opens that folder: what the folder
+// holds is what the click depends on; the folder itself is no file to sum.
+TEST(StickSeal, AShortcutToAFolderSealsAndChecksWhatTheFolderHolds)
+{
+    sc::StickFolder stick;
+    ASSERT_FALSE(stick.PlaceMarker("文档\\看图.exe").empty());
+    ASSERT_TRUE(testfiles::WriteBytes(stick.Dir() + "\\文档\\手册.txt", "read me"));
+    ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\links"));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\文档.lnk", stick.Dir() + "\\文档", ""));
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=links\\文档.lnk\r\n"));
+    ASSERT_TRUE(stick.PlacePrograms());
+    sc::CheckRun sealed = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(sealed)) << sealed.out << sealed.err;
+    StickSeal seal;
+    ASSERT_EQ(seal.Parse(testfiles::ReadBytes(Seal(stick))), StickSeal::READ);
+    EXPECT_NE(seal.Find(L"links\\文档.lnk"), nullptr);
+    EXPECT_NE(seal.Find(L"文档\\看图.exe"), nullptr) << "the folder's programs are sealed";
+
+    // The launcher's decision for the click, as it makes it.
+    const CString strDir(stick.Dir().c_str());
+    const ToolChoice choice = ChooseToolFile(CString(), CString(), strDir, "links\\文档.lnk");
+    ASSERT_EQ(choice.nSource, ToolChoice::PROGRAM_DIR);
+    CString strText;
+    EXPECT_FALSE(SealRefusal(strDir, choice, strText)) << static_cast<LPCSTR>(strText);
+    ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), stick.Dir() + "\\文档\\新.exe"));
+    EXPECT_TRUE(SealRefusal(strDir, choice, strText));
+    EXPECT_NE(std::string(static_cast<LPCSTR>(strText)).find("文档\\新.exe"), std::string::npos) << static_cast<LPCSTR>(strText);
+}
+
+bool Writable(const std::string& path)
+{
+    HANDLE h = ::CreateFileW(CWideText(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(h);
+    return true;
+}
+
+bool Replaceable(const std::string& path)
+{
+    const std::string moved = path + ".moved";
+    if (!::MoveFileW(CWideText(path.c_str()), CWideText(moved.c_str())))
+        return false;
+    EXPECT_TRUE(::MoveFileW(CWideText(moved.c_str()), CWideText(path.c_str())));
+    return true;
+}
+
+// Between the check and the start nothing can change what the check passed:
+// the programs of the choice stay open, unwritable, until the shell has
+// started it, and the shell starts it through them.
+TEST(StickSeal, WhatTheCheckPassedCannotChangeBeforeTheShellStartsIt)
+{
+    sc::StickFolder stick;
+    const std::string tool = stick.PlaceMarker("tools\\1\\Marker.exe");
+    ASSERT_FALSE(tool.empty());
+    const std::string dll = stick.Dir() + "\\tools\\1\\helper.dll";
+    const std::string settings = stick.Dir() + "\\tools\\1\\settings.ini";
+    ASSERT_TRUE(testfiles::WriteBytes(dll, "MZ helper"));
+    ASSERT_TRUE(testfiles::WriteBytes(settings, "[a]\r\nb=1\r\n"));
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\1\\Marker.exe\r\n"));
+    ASSERT_TRUE(stick.PlacePrograms());
+    sc::CheckRun sealed = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(sealed)) << sealed.out << sealed.err;
+
+    const CString strDir(stick.Dir().c_str());
+    const ToolChoice choice = ChooseToolFile(CString(), CString(), strDir, "tools\\1\\Marker.exe");
+    ASSERT_EQ(choice.nSource, ToolChoice::PROGRAM_DIR);
+    const std::string programs[] = { tool, dll };
+    {
+        SealHold hold;
+        CString strText;
+        ASSERT_FALSE(SealRefusal(strDir, choice, strText, &hold)) << static_cast<LPCSTR>(strText);
+        for (const std::string& path : programs) {
+            SCOPED_TRACE(path);
+            EXPECT_FALSE(Writable(path)) << "a program checked can be written before it starts";
+            EXPECT_FALSE(Replaceable(path)) << "a program checked can be replaced before it starts";
+        }
+        EXPECT_TRUE(Writable(settings)) << "a tool's own data is kept from it";
+        // As the launcher hands it to the shell.
+        const size_t nBefore = testfiles::ToolRuns(tool).size();
+        AfxInitShellCom();
+        HINSTANCE hStarted = ::ShellExecuteW(nullptr, L"Open", CWideText(choice.strFile), nullptr,
+                                             CWideText(choice.strDirectory), SW_SHOWNORMAL);
+        EXPECT_GT(reinterpret_cast<INT_PTR>(hStarted), 32) << "the shell cannot start a kept program";
+        std::vector<testfiles::ToolRun> runs = testfiles::WaitForToolRuns(tool, nBefore + 1);
+        ASSERT_EQ(runs.size(), nBefore + 1);
+        // Gone again before its file is tried for writing.
+        HANDLE hProcess = ::OpenProcess(SYNCHRONIZE, FALSE, runs.back().pid);
+        if (hProcess != nullptr) {
+            EXPECT_EQ(::WaitForSingleObject(hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+            ::CloseHandle(hProcess);
+        }
+    }
+    for (const std::string& path : programs)
+        EXPECT_TRUE(Writable(path)) << path << " is kept after the start";
+
+    // A refused choice keeps nothing.
+    ASSERT_TRUE(Append(dll, "!"));
+    SealHold hold;
+    CString strText;
+    EXPECT_TRUE(SealRefusal(strDir, choice, strText, &hold));
+    EXPECT_TRUE(Writable(tool)) << "a refused tool is kept";
+}
+
+// A sealed program replaced by a folder of its name: a click would show the
+// folder instead, and the sealed file is missing, whether the button names
+// it or a shortcut of the button does.
+TEST(StickSeal, ASealedProgramThatIsAFolderNowIsMissing)
+{
+    sc::StickFolder stick;
+    const std::string tool = stick.PlaceMarker("tools\\1\\Marker.exe");
+    ASSERT_FALSE(tool.empty());
+    ASSERT_TRUE(testfiles::MakeDirs(stick.Dir() + "\\links"));
+    ASSERT_TRUE(sc::MakeShortcut(stick.Dir() + "\\links\\tool.lnk", tool, ""));
+    ASSERT_TRUE(stick.WriteSetup("[Tools_1]\r\nPath=tools\\1\\Marker.exe\r\n[Tools_2]\r\nPath=links\\tool.lnk\r\n"));
+    ASSERT_TRUE(stick.PlacePrograms());
+    sc::CheckRun sealed = stick.Check("--seal");
+    ASSERT_TRUE(Sealed(sealed)) << sealed.out << sealed.err;
+    ASSERT_TRUE(::DeleteFileW(CWideText(tool.c_str())));
+    ASSERT_TRUE(::CreateDirectoryW(CWideText(tool.c_str()), nullptr));
+
+    const CString strDir(stick.Dir().c_str());
+    for (const char* pszPath : { "tools\\1\\Marker.exe", "links\\tool.lnk" }) {
+        SCOPED_TRACE(pszPath);
+        const ToolChoice choice = ChooseToolFile(CString(), CString(), strDir, pszPath);
+        ASSERT_EQ(choice.nSource, ToolChoice::PROGRAM_DIR);
+        CString strText;
+        EXPECT_TRUE(SealRefusal(strDir, choice, strText)) << "the folder would be shown";
+        const std::string text(static_cast<LPCSTR>(strText));
+        EXPECT_NE(text.find("tools\\1\\Marker.exe（不见了）"), std::string::npos) << text;
+    }
+    sc::CheckRun report = stick.Check();
+    EXPECT_TRUE(report.HasFinding({ "tools\\1\\Marker.exe", "在封存以后" })) << report.out;
 }
 
 // The stick in a host folder, so that the host's own tools can look at it.
