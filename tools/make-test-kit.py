@@ -64,10 +64,12 @@ desktop or a stick: not into a folder of the programs). Its Chinese folder
 names are stored as a Chinese Windows' zip folder reads them: on a Windows
 of another language, unpack it with 7-Zip or WinRAR, which read their
 Unicode form. Then double-click
-RunTests.exe. A console window shows each test as it runs; it takes a few
-minutes. Do not use the mouse or the keyboard while it runs: some tests move
-the pointer and press keys in windows of their own. When it is done, it
-shows the report and waits for a key.
+RunTests.exe. If Windows warns that it comes from the Internet, let it run:
+it takes that mark off the kit's other files, whose programs the tests
+start through the shell. A console window shows each test as it runs; it
+takes a few minutes. Do not use the mouse or the keyboard while it runs:
+some tests move the pointer and press keys in windows of their own. When
+it is done, it shows the report and waits for a key.
 
 What to send back: report.txt, which RunTests.exe writes beside itself (if the
 folder cannot be written, the console names the file it wrote instead). It

@@ -25,16 +25,23 @@ protected:
     void TearDown() override { m_launcher.reset(); }
 
     // Alt+Space opens the system menu; Up from its first item wraps to the
-    // last one, the About entry; Enter chooses it.
+    // last one, the About entry; Enter chooses it. The keys go to whatever
+    // window is in front: they are pressed only while the launcher is (on a
+    // tester's Windows the last item of another window's system menu is
+    // Close), and the menu they choose from must be the launcher's own.
     DialogSeen Open()
     {
-        m_launcher->Activate();
+        if (!m_launcher->Activate())
+            return DialogSeen();
         PressKeys({ VK_MENU, VK_SPACE });
-        bool bMenu = WaitFor([] {
+        const DWORD pid = m_launcher->Pid();
+        bool bMenu = WaitFor([pid] {
             for (HWND hWnd : VisibleTopWindows()) {
                 char szClass[16] = {};
                 ::GetClassNameA(hWnd, szClass, sizeof(szClass));
-                if (strcmp(szClass, "#32768") == 0)
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(hWnd, &owner);
+                if (strcmp(szClass, "#32768") == 0 && owner == pid)
                     return true;
             }
             return false;
@@ -85,6 +92,8 @@ TEST_F(AboutBox, ShowsTheSameTextsEachTimeAndEveryWayOfClosingReturnsToTheLaunch
             break;
         case Closing::Escape:
             ::SetForegroundWindow(about.hWnd);
+            ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == about.hWnd; }, 2000))
+                << "the box is not in front: Escape would go to another window";
             PressKeys({ VK_ESCAPE });
             break;
         case Closing::CloseBox: {

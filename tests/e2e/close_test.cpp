@@ -41,12 +41,14 @@ const char* WayName(Way way)
 void AskToClose(const Launcher& l, Way way)
 {
     switch (way) {
+    // The keys go to whatever window is in front: Alt+F4 would close
+    // another one of the tester's, or on the desktop ask to shut down.
     case Way::Escape:
-        l.Activate();
+        ASSERT_TRUE(l.Activate()) << "the launcher is not in front";
         PressKeys({ VK_ESCAPE });
         break;
     case Way::AltF4:
-        l.Activate();
+        ASSERT_TRUE(l.Activate()) << "the launcher is not in front";
         PressKeys({ VK_MENU, VK_F4 });
         break;
     case Way::CloseBox: {

@@ -258,7 +258,9 @@ TEST_F(DialogTest, WithoutAParentTheMainWindowOwnsItAndF1ReachesItsWinHelp)
         keys[0].type = keys[1].type = INPUT_KEYBOARD;
         keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
         keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ::SendInput(2, keys, sizeof(INPUT));
+        // The key goes to the window in front: pressed only while it is this one.
+        if (::GetForegroundWindow() == d.GetSafeHwnd())
+            ::SendInput(2, keys, sizeof(INPUT));
         ::SetTimer(d.GetSafeHwnd(), 1, 500, nullptr);
     };
     EXPECT_EQ(99, dlg.DoModal());

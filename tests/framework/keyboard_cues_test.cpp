@@ -33,6 +33,7 @@ public:
     BOOL m_bShownAtStart = TRUE;
     BOOL m_bShownAtEnd = FALSE;
     bool m_bKeysArrived = false;
+    bool m_bInFront = false;
 
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
@@ -46,14 +47,19 @@ protected:
     {
         CDialog::OnInitDialog();
         m_bShownAtStart = AfxKeyboardCuesShown(m_hWnd);
+        // The keys go to the window in front: pressed only while this one is
+        // (Alt+Shift would switch another window's keyboard layout).
         ::SetForegroundWindow(m_hWnd);
+        m_bInFront = ::GetForegroundWindow() == m_hWnd;
+        ::SetTimer(m_hWnd, 1, 20, nullptr);
+        if (!m_bInFront)
+            return TRUE;
         std::vector<INPUT> inputs;
         for (WORD vk : m_keys)
             inputs.push_back(KeyInput(vk, false));
         for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it)
             inputs.push_back(KeyInput(*it, true));
         ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-        ::SetTimer(m_hWnd, 1, 20, nullptr);
         return TRUE;
     }
 
@@ -61,7 +67,7 @@ protected:
     {
         // Timers come after the input that is waiting: the keys have been
         // looked at by the time their release is seen.
-        if (m_bKeysArrived || ++m_nTicks > 250) {
+        if (m_bKeysArrived || !m_bInFront || ++m_nTicks > 250) {
             m_bShownAtEnd = AfxKeyboardCuesShown(m_hWnd);
             EndDialog(IDOK);
         }
@@ -104,6 +110,7 @@ TEST(KeyboardCues, KeysThatMoveTheFocusOrAltShowThemInTheirDialogOnly)
         SCOPED_TRACE(c.name);
         CueDialog dlg(c.keys);
         EXPECT_EQ(IDOK, dlg.DoModal());
+        ASSERT_TRUE(dlg.m_bInFront) << "the dialog did not come to the front: no keys were pressed";
         EXPECT_TRUE(dlg.m_bKeysArrived) << "the keys never reached the dialog";
         EXPECT_FALSE(dlg.m_bShownAtStart) << "a new window starts without cues";
         EXPECT_EQ(c.bShows, dlg.m_bShownAtEnd);

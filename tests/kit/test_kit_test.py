@@ -85,7 +85,8 @@ class TestKit(unittest.TestCase):
         self.assertTrue(raw.startswith(b'\xef\xbb\xbf'))
         self.assertNotIn(b'\n', raw.replace(b'\r\n', b''))
         lines = raw[3:].decode('utf-8').split('\r\n')
-        for fact in ('Windows version: ', 'Platform: Wine ', 'Edition: ', 'Bitness: ', 'Code pages: ANSI ', 'DPI: '):
+        for fact in ('Windows version: ', 'Platform: Wine ', 'Edition: ', 'Bitness: ', 'Code pages: ANSI ', 'DPI: ',
+                     'Keyboard cues: shown once the keyboard is used'):
             self.assertTrue(any(line.startswith(fact) for line in lines), fact)
         results = [line for line in lines if line.startswith('test_')]
         self.assertEqual(len(results), 3, results)

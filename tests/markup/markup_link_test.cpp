@@ -118,12 +118,56 @@ std::vector<std::string> CommandLineArguments(const std::string& strCommand)
     return args;
 }
 
-// The .htm association of the prefix, replaced for one test and put back.
+// A key and everything below it.
+void DeleteKeyTree(HKEY hRoot, const std::wstring& key)
+{
+    HKEY hKey = nullptr;
+    if (RegOpenKeyExW(hRoot, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &hKey) == ERROR_SUCCESS) {
+        std::vector<std::wstring> subkeys;
+        WCHAR szName[512];
+        for (DWORD i = 0;; ++i) {
+            DWORD n = 512;
+            if (RegEnumKeyExW(hKey, i, szName, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            subkeys.push_back(szName);
+        }
+        RegCloseKey(hKey);
+        for (const std::wstring& subkey : subkeys)
+            DeleteKeyTree(hRoot, key + L"\\" + subkey);
+    }
+    RegDeleteKeyW(hRoot, key.c_str());
+}
+
+// The .htm association that the label's fall-back reads from
+// HKEY_CLASSES_ROOT, replaced for one test. Under Wine that is the prefix's,
+// the test command's own, and it is put back after. On a tester's Windows
+// it is the machine's and the user's, which a test killed by the runner's
+// time limit would leave changed (every .htm file opening with the test's
+// program): there HKEY_CLASSES_ROOT stands, in this process alone, for a
+// key of the test's own (RegOverridePredefKey), which holds .exe's type as
+// Windows has it, so that the shell still starts a program, and which goes
+// with the object. A test killed in between leaves only that key below
+// HKEY_CURRENT_USER\Software, which nothing reads.
 class HtmAssociation
 {
 public:
     HtmAssociation()
     {
+        if (!testbed::OnWine()) {
+            DeleteKeyTree(HKEY_CURRENT_USER, OWN_CLASSES);
+            m_bOwn = RegCreateKeyExW(HKEY_CURRENT_USER, OWN_CLASSES, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                     &m_hOwn, nullptr) == ERROR_SUCCESS &&
+                     RegOverridePredefKey(HKEY_CLASSES_ROOT, m_hOwn) == ERROR_SUCCESS &&
+                     RegSetValueA(HKEY_CLASSES_ROOT, ".exe", REG_SZ, "exefile", 0) == ERROR_SUCCESS &&
+                     RegSetValueA(HKEY_CLASSES_ROOT, "exefile\\shell\\open\\command", REG_SZ, "\"%1\" %*", 0) ==
+                         ERROR_SUCCESS;
+            // What went to HKEY_CLASSES_ROOT is in the test's own key, not the system's.
+            char szType[16] = {};
+            LONG nType = sizeof(szType);
+            m_bOwn = m_bOwn && RegQueryValueA(m_hOwn, ".exe", szType, &nType) == ERROR_SUCCESS &&
+                     strcmp(szType, "exefile") == 0;
+            return;
+        }
         char szOld[MAX_PATH + 1] = {};
         LONG nSize = MAX_PATH;
         m_bHadOld = RegQueryValueA(HKEY_CLASSES_ROOT, ".htm", szOld, &nSize) == ERROR_SUCCESS;
@@ -131,15 +175,25 @@ public:
     }
     ~HtmAssociation()
     {
+        if (m_hOwn) {
+            RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+            RegCloseKey(m_hOwn);
+            DeleteKeyTree(HKEY_CURRENT_USER, OWN_CLASSES);
+            return;
+        }
         if (m_bHadOld)
             RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, m_strOld.c_str(), 0);
         else
             RegDeleteKeyA(HKEY_CLASSES_ROOT, ".htm");
         DeleteType();
     }
+    HtmAssociation(const HtmAssociation&) = delete;
+    HtmAssociation& operator=(const HtmAssociation&) = delete;
+
     // .htm names the test's file type, whose open command is strTemplate.
     void Set(const std::string& strTemplate, const std::string& strType = TYPE)
     {
+        ASSERT_TRUE(testbed::OnWine() || m_bOwn) << "no key of the test's own stands for HKEY_CLASSES_ROOT";
         DeleteType();
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, strType.c_str(), 0));
         if (strType == TYPE) {
@@ -158,6 +212,8 @@ public:
     static constexpr const char* TYPE = "VelmoraMarkupTest.htm";
 
 private:
+    static constexpr const wchar_t* OWN_CLASSES = L"Software\\VelmoraMarkupTest.Classes";
+
     static void DeleteType()
     {
         std::string strType = TYPE;
@@ -169,6 +225,8 @@ private:
 
     bool m_bHadOld = false;
     std::string m_strOld;
+    HKEY m_hOwn = nullptr;
+    bool m_bOwn = false;
 };
 
 class MarkupLinks : public ::testing::Test

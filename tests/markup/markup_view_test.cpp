@@ -88,24 +88,36 @@ struct Viewer
     }
 };
 
-// For its lifetime .htm files open with a copy of the marker tool, whose log
-// then tells which targets reached the label's .htm fall-back.
+// A link whose target a copy of the marker tool opens, whose log then tells
+// how often a click on the viewer's text reached it. Under Wine the target
+// is a page that is no file, which the label hands to the .htm fall-back:
+// for the object's lifetime .htm files open with the marker (the prefix's
+// association, the test command's own, put back after). On a tester's
+// Windows the association is the machine's and the user's, which a test
+// killed by the runner's time limit would leave changed, and the viewer is
+// another process, which no stand-in for HKEY_CLASSES_ROOT of this one
+// reaches: there the target is the marker itself, which the shell starts.
 class HtmOpensMarker
 {
 public:
     explicit HtmOpensMarker(const std::string& strFolder) : m_strMarker(strFolder + "\\htm_opener.exe")
     {
+        m_bReady = CopyFileA(NativePath(MARKUP_MARKER_EXE).c_str(), m_strMarker.c_str(), FALSE) != FALSE;
+        if (!testbed::OnWine())
+            return;
         char szOld[MAX_PATH + 1] = {};
         LONG nSize = MAX_PATH;
         m_bHadOld = RegQueryValueA(HKEY_CLASSES_ROOT, ".htm", szOld, &nSize) == ERROR_SUCCESS;
         m_strOld = szOld;
-        m_bReady = CopyFileA(NativePath(MARKUP_MARKER_EXE).c_str(), m_strMarker.c_str(), FALSE) &&
-                   RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, TYPE, 0) == ERROR_SUCCESS &&
+        m_bChanged = true;
+        m_bReady = m_bReady && RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, TYPE, 0) == ERROR_SUCCESS &&
                    RegSetValueA(HKEY_CLASSES_ROOT, (std::string(TYPE) + "\\shell\\open\\command").c_str(),
                                 REG_SZ, ("\"" + m_strMarker + "\" \"%1\"").c_str(), 0) == ERROR_SUCCESS;
     }
     ~HtmOpensMarker()
     {
+        if (!m_bChanged)
+            return;
         if (m_bHadOld)
             RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, m_strOld.c_str(), 0);
         else
@@ -114,7 +126,12 @@ public:
         for (const char* pszTail : { "\\shell\\open\\command", "\\shell\\open", "\\shell", "" })
             RegDeleteKeyA(HKEY_CLASSES_ROOT, (strType + pszTail).c_str());
     }
+    HtmOpensMarker(const HtmOpensMarker&) = delete;
+    HtmOpensMarker& operator=(const HtmOpensMarker&) = delete;
     bool Ready() const { return m_bReady; }
+    // The link's target, and what the marker's command line holds once a click reached it.
+    std::string Target() const { return m_bChanged ? std::string("doc.htm") : m_strMarker; }
+    std::string Reached() const { return m_bChanged ? std::string("\"doc.htm\"") : std::string("htm_opener.exe"); }
     std::string Log() const { return testfiles::ReadBytes(m_strMarker + ".log"); }
 
 private:
@@ -122,6 +139,7 @@ private:
     std::string m_strMarker;
     std::string m_strOld;
     bool m_bHadOld = false;
+    bool m_bChanged = false;
     bool m_bReady = false;
 };
 
@@ -225,7 +243,7 @@ TEST(MarkupViewEndToEnd, ALinkLeftOpenCoversNoEarlierTextAfterANewSize)
     HtmOpensMarker opener(strFolder);
     ASSERT_TRUE(opener.Ready());
     std::string strFile = strFolder + "\\link.txt";
-    ASSERT_TRUE(testfiles::WriteBytes(strFile, "plain words <A HREF=\"doc.htm\">link"));
+    ASSERT_TRUE(testfiles::WriteBytes(strFile, "plain words <A HREF=\"" + opener.Target() + "\">link"));
     Viewer viewer;
     ASSERT_TRUE(viewer.Start(strFile, "MarkupView - link.txt", GetSysColor(COLOR_WINDOWTEXT)));
     RECT rc = {};
@@ -239,16 +257,18 @@ TEST(MarkupViewEndToEnd, ALinkLeftOpenCoversNoEarlierTextAfterANewSize)
     // "plain words" is no link: a click there hands nothing to the fall-back.
     MovePointer(viewer.client.x + MeasureText(lf, "plain").cx / 2, viewer.client.y + h / 2);
     ClickPointer();
-    // The link itself is one (doc.htm is no file, so the fall-back opens it).
+    // The link itself is one (under Wine doc.htm is no file, so the fall-back opens it).
     MovePointer(viewer.client.x + MeasureText(lf, "plain words li").cx, viewer.client.y + h / 2);
     ClickPointer();
     std::string strLog;
-    for (DWORD dwStart = GetTickCount(); strLog.find("doc.htm") == std::string::npos && GetTickCount() - dwStart < 8000;
-         FwPump(100))
+    for (DWORD dwStart = GetTickCount();
+         strLog.find(opener.Reached()) == std::string::npos && GetTickCount() - dwStart < 8000; FwPump(100))
         strLog = opener.Log();
     ::Sleep(500);
     strLog = opener.Log();
-    EXPECT_NE(std::string::npos, strLog.find("\"doc.htm\"")) << strLog;
+    EXPECT_NE(std::string::npos, strLog.find(opener.Reached()))
+        << strLog << (testbed::OnWine() ? "" : "\n(the link names the marker, which the shell starts: on Windows "
+                                             "the .htm association is left alone)");
     EXPECT_EQ(1u, static_cast<size_t>(std::count(strLog.begin(), strLog.end(), '\n'))) << strLog;
     PostMessageA(viewer.hWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(viewer.pi.hProcess, 10000));

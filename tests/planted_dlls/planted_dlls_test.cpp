@@ -182,13 +182,19 @@ std::wstring AppDefaults(const char* exe)
 }
 
 // One DLL's load order for one program, from the program's start on: Wine
-// reads it from the registry when a process starts. Removed when the object goes.
+// reads it from the registry when a process starts. Removed when the object
+// goes. Windows has no such setting: there nothing is written, and the real
+// loader's order is the one the program meets.
 class LoadOrder
 {
 public:
     LoadOrder(const char* exe, const std::string& name, const wchar_t* order)
         : m_key(AppDefaults(exe)), m_value(OverrideKey(name))
     {
+        if (!testbed::OnWine()) {
+            m_bSet = true;
+            return;
+        }
         HKEY hKey = nullptr;
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey,
                               nullptr) != ERROR_SUCCESS)
@@ -199,6 +205,8 @@ public:
     }
     ~LoadOrder()
     {
+        if (!testbed::OnWine())
+            return;
         HKEY hKey = nullptr;
         if (::RegOpenKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, KEY_SET_VALUE, &hKey) == ERROR_SUCCESS) {
             ::RegDeleteValueW(hKey, m_value.c_str());
@@ -623,7 +631,8 @@ protected:
         ASSERT_TRUE(testfiles::WriteBytes(Stick() + "\\page.txt", "<A HREF=\"" + Tools() +
                                                                       "\\Linked.exe\">LINK LINK LINK LINK</A>"));
         // A document type whose program is a tool on the stick (Wine reads
-        // the types of HKEY_CLASSES_ROOT only, not the user's own).
+        // the types of HKEY_CLASSES_ROOT only, not the user's own; Windows
+        // reads the user's too, see SetClassValue).
         ASSERT_TRUE(SetClassValue(L".velmoradoc", L"VelmoraPlanted.Document"));
         ASSERT_TRUE(SetClassValue(L"VelmoraPlanted.Document\\shell\\open\\command",
                                   Wide("\"" + Tools() + "\\DocOpener.exe\" \"%1\"")));
@@ -633,7 +642,8 @@ protected:
     {
         for (const wchar_t* key : { L"VelmoraPlanted.Document\\shell\\open\\command", L"VelmoraPlanted.Document\\shell\\open",
                                     L"VelmoraPlanted.Document\\shell", L"VelmoraPlanted.Document", L".velmoradoc" })
-            ::RegDeleteKeyW(HKEY_CLASSES_ROOT, key);
+            if (ClassesRoot())
+                ::RegDeleteKeyW(ClassesRoot(), key);
         for (const ProgramFile& file : kPrograms) {
             ::RegDeleteKeyW(HKEY_CURRENT_USER, AppDefaults(file.exe).c_str());
             ::RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\Wine\\AppDefaults\\" + Wide(file.exe)).c_str());
@@ -670,11 +680,32 @@ protected:
         return ::CopyFileW(Wide(e2e::NativePath(hostPath)).c_str(), Wide(to).c_str(), FALSE) != FALSE;
     }
 
+    // Where the document type goes. Under Wine, the prefix's (the test
+    // command's own). On a tester's Windows, HKEY_CLASSES_ROOT's new keys
+    // would go to the machine's part, which only an administrator may
+    // change and which would keep them if the runner's time limit ended
+    // the test: there they go to the user's part as volatile keys, which
+    // the shell reads as well and which no sign-in outlives.
+    static HKEY ClassesRoot()
+    {
+        static const HKEY hRoot = [] {
+            HKEY hKey = nullptr;
+            if (testbed::OnWine())
+                return HKEY_CLASSES_ROOT;
+            if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, KEY_CREATE_SUB_KEY, &hKey) !=
+                ERROR_SUCCESS)
+                return HKEY(nullptr);
+            return hKey;
+        }();
+        return hRoot;
+    }
+
     static bool SetClassValue(const std::wstring& key, const std::wstring& value)
     {
         HKEY hKey = nullptr;
-        if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr) !=
-            ERROR_SUCCESS)
+        const DWORD options = testbed::OnWine() ? 0 : REG_OPTION_VOLATILE;
+        if (!ClassesRoot() || ::RegCreateKeyExW(ClassesRoot(), key.c_str(), 0, nullptr, options, KEY_SET_VALUE,
+                                                nullptr, &hKey, nullptr) != ERROR_SUCCESS)
             return false;
         const bool bSet = ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                            static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;

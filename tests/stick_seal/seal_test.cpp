@@ -14,6 +14,7 @@
 #include "launcher/seal_guard.h"
 #include "launcher/stick_seal.h"
 #include "launcher/tool_table.h"
+#include "tests/support/program_text.h"
 #include "tests/support/test_bed.h"
 #include "tests/support/waiting.h"
 
@@ -33,7 +34,24 @@ const char kSetupChanged[] = "盘上的按钮设置（驱动和软件\\setup.ini
 const char kSealUnreadable[] = "盘上的封存文件";
 const char kLauncherChanged[] = "这个盘上的启动器（Velmora.exe）在盘制作好以后被改动过";
 const char kWhatToDo[] = "请不要再在别的电脑上使用这个盘，把它交还给制作它的人";
-const std::string kSystemTool = "C:\\Program Files\\StickSealTest\\run.exe";
+// A tool of the machine, outside the stick, that setup.ini names by its
+// DefaultPath (a path below the system drive's root). Under Wine it lies in
+// the prefix's Program Files, the test command's own. On a tester's Windows
+// nothing goes into the system's folders (which only an administrator may
+// write, and which a test killed by the runner's time limit would leave
+// changed): it lies in the kit's scratch folder, when that is on the system
+// drive; "" when it is not.
+std::string SystemTool()
+{
+    if (testbed::OnWine())
+        return "C:\\Program Files\\StickSealTest\\run.exe";
+    WCHAR szSystem[MAX_PATH] = {};
+    ::GetSystemDirectoryW(szSystem, MAX_PATH);
+    const std::string tool = testbed::ScratchFolder() + "\\StickSealTest\\run.exe";
+    if (tool.size() < 3 || _strnicmp(tool.c_str(), Gbk(szSystem).substr(0, 2).c_str(), 2) != 0 || tool[2] != '\\')
+        return std::string();
+    return tool;
+}
 
 // A seal written: the report that follows has its own verdict (0 or 1).
 bool Sealed(const sc::CheckRun& run) { return run.nExit <= 1 && run.out.find("已封存") != std::string::npos; }
@@ -62,9 +80,12 @@ class SealedStick : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testfiles::RemoveTree(testfiles::ParentDir(kSystemTool));
-        ASSERT_TRUE(testfiles::MakeDirs(testfiles::ParentDir(kSystemTool)));
-        ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), kSystemTool));
+        if (m_systemTool.empty())
+            GTEST_SKIP() << "the machine's own tool lies in the kit's scratch folder, named from the root of the "
+                            "system drive, and this kit lies on another drive: unpack it on the system drive";
+        testfiles::RemoveTree(testfiles::ParentDir(m_systemTool));
+        ASSERT_TRUE(testfiles::MakeDirs(testfiles::ParentDir(m_systemTool)));
+        ASSERT_TRUE(sc::CopyTo(sc::MarkerExe(), m_systemTool));
         m_tool1 = m_stick.PlaceMarker("tools\\1\\Marker.exe");
         m_tool2 = m_stick.PlaceMarker("tools\\2\\工具乗.exe");
         ASSERT_FALSE(m_tool1.empty());
@@ -73,12 +94,16 @@ protected:
         ASSERT_TRUE(testfiles::WriteBytes(m_stick.Dir() + "\\tools\\1\\settings.ini", "[a]\r\nb=1\r\n"));
         ASSERT_TRUE(m_stick.WriteSetup("[Tools_1]\r\nPath=tools\\1\\Marker.exe\r\n"
                                        "[Tools_2]\r\nPath=tools\\2\\工具乗.exe\r\n"
-                                       "[Tools_3]\r\nDefaultPath=Program Files\\StickSealTest\\run.exe\r\n"));
+                                       "[Tools_3]\r\nDefaultPath=" + m_systemTool.substr(3) + "\r\n"));
         ASSERT_TRUE(m_stick.PlacePrograms());
         sc::CheckRun sealed = m_stick.Check("--seal");
         ASSERT_TRUE(Sealed(sealed)) << sealed.out << sealed.err;
     }
-    void TearDown() override { testfiles::RemoveTree(testfiles::ParentDir(kSystemTool)); }
+    void TearDown() override
+    {
+        if (!m_systemTool.empty())
+            testfiles::RemoveTree(testfiles::ParentDir(m_systemTool));
+    }
 
     // Clicks button k with the pointer; the text of the seal's box, or "" when
     // the tool started instead (then exactly one run of it).
@@ -105,6 +130,7 @@ protected:
         return text;
     }
 
+    const std::string m_systemTool = SystemTool();
     sc::StickFolder m_stick;
     std::string m_tool1;
     std::string m_tool2;
@@ -207,7 +233,7 @@ TEST_F(SealedStick, EachChangeRefusesExactlyTheToolsThatDependOnItAndStickCheckN
             }
         }
         // The machine's own tool is the machine's business: it starts.
-        EXPECT_EQ(ClickAndSee(*launcher, 2, kSystemTool), "");
+        EXPECT_EQ(ClickAndSee(*launcher, 2, m_systemTool), "");
         launcher.reset();
 
         // StickCheck names the change, as a finding.

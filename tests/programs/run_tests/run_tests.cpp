@@ -218,6 +218,16 @@ Machine SeeMachine()
     else
         scale += ", not stretched by Windows";
     m.lines.push_back(scale);
+
+    // A user who has Windows underline the access keys sees the keyboard
+    // cues in every window from its start; the tests of windows that start
+    // without them (a focus mark shown only once the keyboard is used) then
+    // fail for that reason alone.
+    BOOL bCues = FALSE;
+    if (::SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &bCues, 0))
+        m.lines.push_back(bCues ? "Keyboard cues: always shown (the user's setting to underline access keys): the "
+                                  "tests that expect a window to start without them fail here for that reason"
+                                : "Keyboard cues: shown once the keyboard is used (Windows' default)");
     return m;
 }
 
@@ -609,6 +619,34 @@ void Say(const std::string& text)
     ::WriteFile(hOut, text.data(), static_cast<DWORD>(text.size()), &nWritten, nullptr);
 }
 
+// A kit that Explorer unpacked from a downloaded archive carries the mark
+// of the Internet zone on each file (the stream Zone.Identifier): the shell
+// then holds every program a test starts through it (a tool of the stick,
+// a marker the label opens) behind a security warning that nobody answers,
+// and the test runs into its time limit. The kit's own files lose the mark,
+// as Explorer's "Unblock" does; nothing outside the runner's folder is
+// touched, and no link out of it is followed. Gives how many had it.
+int ClearDownloadMarks(const std::wstring& folder)
+{
+    int nCleared = 0;
+    WIN32_FIND_DATAW fd = {};
+    HANDLE hFind = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L".." || (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const std::wstring path = folder + L"\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            nCleared += ClearDownloadMarks(path);
+        else if (::DeleteFileW((path + L":Zone.Identifier").c_str()))
+            ++nCleared;
+    } while (::FindNextFileW(hFind, &fd));
+    ::FindClose(hFind);
+    return nCleared;
+}
+
 std::vector<std::wstring> TestsIn(const std::wstring& folder)
 {
     std::vector<std::wstring> files;
@@ -670,6 +708,10 @@ int wmain(int argc, wchar_t** argv)
         tests = picked;
     }
     Machine machine = SeeMachine();
+    if (int nMarked = ClearDownloadMarks(folder))
+        machine.lines.push_back(Format("Download marks: %d files of the kit had the Internet zone's mark, now "
+                                       "removed, so that the shell starts the kit's programs without asking",
+                                       nMarked));
     for (const std::string& line : machine.lines)
         Say(line + "\r\n");
     Say(Format("Running %u tests, at most %lu s each; the report is written after each.\r\n\r\n",
