@@ -719,10 +719,13 @@ int wmain(int argc, wchar_t** argv)
 
     // The tests read their windows' pixels from the screen and move the
     // pointer over them: the runner's own console window keeps out of the
-    // way while they run, and comes back with the report.
+    // way while they run, and comes back with the report. It keeps the
+    // activation (SW_MINIMIZE would hand it to the next window, Explorer's),
+    // so that the runner stays the foreground process, whose tests Windows
+    // lets bring their windows to the front.
     HWND hConsole = ::GetConsoleWindow();
     if (hConsole && !tests.empty())
-        ::ShowWindow(hConsole, SW_MINIMIZE);
+        ::ShowWindow(hConsole, SW_SHOWMINNOACTIVE);
     std::wstring reportPath = folder + L"\\report.txt";
     std::vector<TestRun> runs;
     bool bNoJob = false, bWritten = true;
