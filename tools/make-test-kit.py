@@ -74,7 +74,11 @@ it is done, it shows the report and waits for a key.
 What to send back: report.txt, which RunTests.exe writes beside itself (if the
 folder cannot be written, the console names the file it wrote instead). It
 holds the Windows version, edition, bitness, code pages and screen scale,
-and each test's result, with what a failed or skipped test saw.
+and each test's result, with what a failed or skipped test saw. Where it
+says that Windows stretches the programs (a display scale above 100 % on
+Windows 8.1 and later), the tests that compare pixels may see the screen
+resampled: then run the kit a second time with the scale at 100 % and send
+both reports.
 
 The tests of this kit: test-kit.txt. Options (from a command prompt):
 RunTests.exe --time-limit SECONDS (600 a test by default) and test names to

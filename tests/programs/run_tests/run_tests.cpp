@@ -213,8 +213,9 @@ Machine SeeMachine()
     std::string scale = Format("DPI: %d (%d%% of 96) as the programs see it; screen %dx%d", dpi,
                                dpi > 0 ? (dpi * 100 + 48) / 96 : 0, seenWidth, seenHeight);
     if (realWidth > 0 && seenWidth > 0 && realWidth != seenWidth)
-        scale += Format(", physically %dx%d: Windows stretches these programs by %d%%", realWidth, realHeight,
-                        (realWidth * 100 + seenWidth / 2) / seenWidth);
+        scale += Format(", physically %dx%d: Windows stretches these programs by %d%%, and the tests that "
+                        "compare pixels may read the screen resampled (run the kit once more at 100%% for them)",
+                        realWidth, realHeight, (realWidth * 100 + seenWidth / 2) / seenWidth);
     else
         scale += ", not stretched by Windows";
     m.lines.push_back(scale);
