@@ -100,6 +100,27 @@ BOOL WriteAllAndFlush(HANDLE hFile, const std::string& bytes, DWORD* pnError)
     return bOk;
 }
 
+bool RefusedAsHeld(DWORD nError)
+{
+    return nError == ERROR_ACCESS_DENIED || nError == ERROR_SHARING_VIOLATION || nError == ERROR_LOCK_VIOLATION;
+}
+
+BOOL MoveOverInOneStep(LPCWSTR pwszFrom, LPCWSTR pwszTo, DWORD& nError)
+{
+    for (int nTry = 0; nTry < 20; ++nTry) {
+        if (nTry > 0)
+            ::Sleep(50);
+        if (::MoveFileExW(pwszFrom, pwszTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            nError = ERROR_SUCCESS;
+            return TRUE;
+        }
+        nError = ::GetLastError();
+        if (!RefusedAsHeld(nError))
+            break;
+    }
+    return FALSE;
+}
+
 BackupFound WhatBackupIs(const CString& strBackup, const CString& strSetup, const std::string& setupBytes)
 {
     // The backup first: a run puts its new text in place before it lets go
@@ -164,8 +185,7 @@ std::string MoveFailureMessage(const MoveFailure& f, LPCSTR pszSetup, LPCSTR psz
                       "（在命令提示符里运行 ren \"%s\" setup.ini）。", pszSetup, pszBackup, pszBackup, pszBackup);
     } else {
         strLeft = Say("%s 还是原来的样子，没有改写；", pszSetup);
-        strLeft += f.nMoveError == ERROR_SHARING_VIOLATION || f.nMoveError == ERROR_LOCK_VIOLATION ||
-                           f.nMoveError == ERROR_ACCESS_DENIED
+        strLeft += RefusedAsHeld(f.nMoveError)
                        ? "请关掉正打开着它的程序（或去掉盘的写保护）再试。"
                        : "请再试一次。";
         if (f.bBackupLeft)
@@ -377,20 +397,8 @@ BOOL FixEncoding(const CString& strSetup, const CString& strProgramDir, const CS
     // old text or the new one at every moment (ReplaceFile is not: it may
     // rename the original away first, and Wine's does).
     CWideText tempW(strTemp);
-    BOOL bMoved = FALSE;
     DWORD nMoveError = 0;
-    // A program that reads setup.ini (the launcher, a second check) holds it
-    // for a moment without sharing its deletion, and the replace is refused
-    // meanwhile: try again for about a second.
-    for (int nTry = 0; !bMoved && nTry < 20; ++nTry) {
-        if (nTry > 0)
-            ::Sleep(50);
-        bMoved = ::MoveFileExW(tempW, setupW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        nMoveError = bMoved ? 0 : ::GetLastError();
-        if (nMoveError != ERROR_ACCESS_DENIED && nMoveError != ERROR_SHARING_VIOLATION &&
-            nMoveError != ERROR_LOCK_VIOLATION)
-            break;
-    }
+    const BOOL bMoved = MoveOverInOneStep(tempW, setupW, nMoveError);
     if (!bMoved) {
         MoveFailure failure;
         failure.nMoveError = nMoveError;

@@ -64,3 +64,14 @@ std::string WriteFailureReason(DWORD nError);
 // Writes all the bytes to an open file and flushes them to the disk; FALSE,
 // with the system's error in *pnError, when a write or the flush fails.
 BOOL WriteAllAndFlush(HANDLE hFile, const std::string& bytes, DWORD* pnError);
+
+// Whether a move refused with this error met a file that another program
+// holds open (or one that is read-only, or a write-protected disk).
+bool RefusedAsHeld(DWORD nError);
+
+// Moves pwszFrom over pwszTo in one step that the system does whole or not
+// at all, written through. A program that reads the target (the launcher,
+// a second check) holds it for a moment and the replace is refused
+// meanwhile: it is tried again for about a second. FALSE with the system's
+// error in nError.
+BOOL MoveOverInOneStep(LPCWSTR pwszFrom, LPCWSTR pwszTo, DWORD& nError);

@@ -167,28 +167,16 @@ BOOL SealStick(const StickOptions& options, std::string& strMessage)
                          WriteFailureReason(nError).c_str(), bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
         return FALSE;
     }
-    // A program reading the old seal (the launcher at a click, the report of
-    // a second check) holds it for a moment, and the replace is refused
-    // meanwhile: try again for about a second.
-    BOOL bMoved = FALSE;
-    for (int nTry = 0; !bMoved && nTry < 20; ++nTry) {
-        if (nTry > 0)
-            ::Sleep(50);
-        bMoved = ::MoveFileExW(tempW, sealW, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        nError = bMoved ? 0 : ::GetLastError();
-        if (nError != ERROR_ACCESS_DENIED && nError != ERROR_SHARING_VIOLATION && nError != ERROR_LOCK_VIOLATION)
-            break;
-    }
+    // The launcher at a click, or the report of a second check, may be
+    // reading the old seal.
+    const BOOL bMoved = MoveOverInOneStep(tempW, sealW, nError);
     if (!bMoved)
         ::DeleteFileW(tempW);
     ::CloseHandle(hFile);
     if (!bMoved) {
         strMessage = Say("没有封存：新的封存不能放到 %s 的位置（%s）%s。%s", static_cast<LPCSTR>(strSeal),
                          SystemMessage(nError).c_str(),
-                         nError == ERROR_ACCESS_DENIED || nError == ERROR_SHARING_VIOLATION ||
-                                 nError == ERROR_LOCK_VIOLATION
-                             ? "：可能有程序正打开着它，或它是只读的，或盘有写保护"
-                             : "",
+                         RefusedAsHeld(nError) ? "：可能有程序正打开着它，或它是只读的，或盘有写保护" : "",
                          bHadSeal ? "原有的封存没有改动。" : "盘上没有封存。");
         return FALSE;
     }
