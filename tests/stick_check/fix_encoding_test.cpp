@@ -63,9 +63,7 @@ public:
         ::GetTempPathW(MAX_PATH, wszTemp);
         m_strBase = std::string(TextFromWide(wszTemp)) + "fixrun-" + std::to_string(::GetCurrentProcessId()) + "-" +
                     std::to_string(::InterlockedIncrement(&s_nRun));
-        SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
-        HANDLE hOut = ::CreateFileW(CWideText((m_strBase + ".out").c_str()), GENERIC_WRITE, FILE_SHARE_READ, &sa,
-                                    CREATE_ALWAYS, 0, nullptr);
+        HANDLE hOut = sc::InheritableFile(m_strBase + ".out");
         STARTUPINFOW si = {};
         si.cb = sizeof(si);
         si.dwFlags = STARTF_USESTDHANDLES;

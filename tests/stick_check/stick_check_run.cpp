@@ -50,6 +50,13 @@ bool CopyTo(const std::string& from, const std::string& to)
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesW(CWideText(path.c_str())); }
 
+HANDLE InheritableFile(const std::string& path)
+{
+    SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
+    return ::CreateFileW(CWideText(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 namespace {
 
 std::vector<std::string> SplitLines(const std::string& text)
@@ -67,13 +74,6 @@ std::vector<std::string> SplitLines(const std::string& text)
         start = end + 1;
     }
     return lines;
-}
-
-HANDLE InheritableFile(const std::string& path)
-{
-    SECURITY_ATTRIBUTES sa = { sizeof(sa), nullptr, TRUE };
-    return ::CreateFileW(CWideText(path.c_str()), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // UTF-8 after a byte-order mark as program text; other bytes as they are.

@@ -32,6 +32,8 @@ std::string GbkFromUtf8(const std::string& utf8);
 // Files through the wide calls, paths in program text.
 bool CopyTo(const std::string& from, const std::string& to);
 DWORD Attributes(const std::string& path);
+// A new file for a child's output: inheritable, written by it, readable here.
+HANDLE InheritableFile(const std::string& path);
 
 // One run of StickCheck.exe: its exit status and what it wrote.
 struct CheckRun
